@@ -1,0 +1,29 @@
+# The two commands a new user needs: `make run` and `make test`.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all bootstrap configure build run test install clean
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap
+
+configure: bootstrap
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_WERROR=ON $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Starts the program; a first run gets an example site list in the program folder.
+run: build
+	@test -e $(BUILD)/links.txt || cp examples/links.txt $(BUILD)/links.txt
+	$(BUILD)/vantrel
+
+test: build
+	xvfb-run -a -s "-screen 0 1600x1200x24" \
+	    ctest --test-dir $(BUILD) --output-on-failure --timeout 600
+
+clean:
+	rm -rf $(BUILD)

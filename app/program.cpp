@@ -1,0 +1,101 @@
+#include "program.h"
+
+#include "addressbar.h"
+#include "browsercontrol.h"
+#include "checkbox.h"
+#include "cycledriver.h"
+#include "frmbrowser.h"
+#include "launcher.h"
+#include "layout.h"
+#include "loadstats.h"
+#include "loadtimegraph.h"
+#include "messagebox.h"
+#include "navigatecomplete.h"
+#include "picturebox.h"
+#include "sitelistfile.h"
+#include "snapshot.h"
+#include "snapshotcommands.h"
+#include "startup.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTimer>
+
+Program::Program(BrowserControl* browser, Services services)
+    : m_form(std::make_unique<FrmBrowser>(browser)) {
+    FrmBrowser& form = *m_form;
+    if (!services.messages) {
+        m_ownMessages = std::make_unique<QtMessageBox>(&form);
+        services.messages = m_ownMessages.get();
+    }
+    MessageBox& messages = *services.messages;
+    const ProgramInfo& program = services.program;
+
+    m_addressBar = std::make_unique<AddressBar>(form);
+    m_navigateComplete = std::make_unique<NavigateComplete>(form, messages);
+    m_siteList =
+        std::make_unique<SiteListFile>(form, services.store, services.starter, messages, program);
+    m_cycle = std::make_unique<CycleDriver>(form, services.store);
+    m_graph = std::make_unique<LoadTimeGraph>(form);
+    m_snapshot = std::make_unique<Snapshot>(form, services.clipboard, program);
+    m_stats = std::make_unique<LoadStats>(form, *m_graph, *m_snapshot);
+    m_snapshotCommands =
+        std::make_unique<SnapshotCommands>(*m_snapshot, services.starter, messages, program);
+    m_startup = std::make_unique<Startup>(form, services.store, *m_siteList, program);
+    m_layout = std::make_unique<Layout>(form, services.store);
+    m_launcher = std::make_unique<Launcher>(services.starter, messages, program);
+
+    connectControls();
+    connectMenus();
+}
+
+Program::~Program() = default;
+
+void Program::start() {
+    m_startup->Form_Load();
+    m_form->show();
+}
+
+void Program::connectControls() {
+    FrmBrowser* form = m_form.get();
+    QObject::connect(form, &FrmBrowser::resized, form, [this] { m_layout->Form_Resize(); });
+    QObject::connect(form, &FrmBrowser::cboAddressClick, form, [this] { m_addressBar->cboAddress_Click(); });
+    QObject::connect(form, &FrmBrowser::cboAddressKeyPress, form,
+            [this](int key) { m_addressBar->cboAddress_KeyPress(key); });
+    QObject::connect(form->WebControl, &BrowserControl::NavigateComplete2, form,
+            [this] { m_navigateComplete->WebControl_NavigateComplete2(); });
+    QObject::connect(form->WebControl, &BrowserControl::DownloadComplete, form,
+            [this] { m_stats->WebControl_DownloadComplete(); });
+    QObject::connect(form->LinkPath, &QLineEdit::textChanged, form, [this] { m_siteList->LinkPath_Change(); });
+    QObject::connect(form->interval, &QLineEdit::textChanged, form, [this] { m_cycle->interval_Change(); });
+    QObject::connect(form->CycleUrls, &CheckBox::clicked3, form, [this] { m_cycle->CycleUrls_Click(); });
+    QObject::connect(form->LoadGraph, &PictureBox::mouseMoved, form,
+            [this](Qt::MouseButtons buttons, double x, double y) {
+                m_graph->LoadGraph_MouseMove(buttons, x, y);
+            });
+    QObject::connect(form->Timer1, &QTimer::timeout, form, [this] { m_cycle->Timer1_Timer(); });
+    QObject::connect(form->timTimer, &QTimer::timeout, form, [this] { m_stats->timTimer_Timer(); });
+}
+
+void Program::connectMenus() {
+    FrmBrowser* form = m_form.get();
+    const auto on = [form](QAction* item, auto handler) {
+        QObject::connect(item, &QAction::triggered, form, handler);
+    };
+    // "Print" does nothing.
+    on(form->mLaunchInstance, [this] { m_launcher->mLaunchInstance_Click(); });
+    on(form->m5Instances, [this] { m_launcher->m5Instances_Click(); });
+    on(form->mOpen, [this] { m_siteList->mOpen_Click(); });
+    on(form->mSave, [this] { m_siteList->mSave_Click(); });
+    on(form->msitelist, [this] { m_siteList->msitelist_Click(); });
+    on(form->mSnapshot, [this] { m_snapshotCommands->mSnapshot_Click(); });
+    on(form->mNextAddress, [this] { m_cycle->mNextAddress_Click(); });
+    on(form->mhideshow, [this] { m_layout->mhideshow_Click(); });
+    on(form->mDirectory, [this] { m_snapshotCommands->mDirectory_Click(); });
+    on(form->m640x480, [this] { m_layout->sizeTo(640, 480); });
+    on(form->m800x600, [this] { m_layout->sizeTo(800, 600); });
+    on(form->m1024x768, [this] { m_layout->sizeTo(1024, 768); });
+    on(form->m1280x1024, [this] { m_layout->sizeTo(1280, 1024); });
+    on(form->mAboutTarnwell, [this] { m_launcher->mAboutTarnwell_Click(); });
+    on(form->mProducts, [this] { m_launcher->mProducts_Click(); });
+}

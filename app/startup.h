@@ -1,0 +1,26 @@
+#pragma once
+
+#include "programinfo.h"
+
+class FrmBrowser;
+class SettingsStore;
+class SiteListFile;
+
+// What the program does between creating its window and showing it: restore the size, the
+// site list name, the delay and the cycle switch, load the site list, record where the
+// executable lives.
+class Startup {
+public:
+    Startup(FrmBrowser& form, SettingsStore& store, SiteListFile& siteList, ProgramInfo program)
+        : m_form(form), m_store(store), m_siteList(siteList), m_program(std::move(program)) {}
+
+    void Form_Load();
+
+private:
+    bool recordLocation();
+
+    FrmBrowser& m_form;
+    SettingsStore& m_store;
+    SiteListFile& m_siteList;
+    ProgramInfo m_program;
+};

@@ -1,0 +1,75 @@
+#include "snapshot.h"
+
+#include "browsercontrol.h"
+#include "clipboard.h"
+#include "frmbrowser.h"
+#include "imageholder.h"
+#include "picturebox.h"
+#include "twips.h"
+
+#include <QComboBox>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr double canvasTop = 765; // twips; the canvas never moves
+} // namespace
+
+QString Snapshot::snapshotName(const QString& address) {
+    return QString(address).replace(u':', u'~').replace(u'\\', u'@').replace(u'/', u'_');
+}
+
+QString Snapshot::snapshotPath(const QString& address) const {
+    return m_program.file(snapshotName(address) + u".bmp"_s);
+}
+
+std::optional<Failure> Snapshot::dosnapshot() {
+    m_form.repaint();
+
+    // The canvas is as large as the browser less a margin. A browser too small for it stops
+    // the capture before anything changes.
+    const double height = m_form.WebControl->Height() - canvasTop - 15;
+    const double width = m_form.WebControl->Width() - 10;
+    if (height < 0 || width < 0) {
+        return Failure{380, u"The browser is too small for a snapshot (it needs at least "
+                            u"10 x 780 twips)."_s};
+    }
+    const QSize size(twips::toPixelsX(width), twips::toPixelsY(height));
+    m_form.docbgrd->resize(size);
+
+    // The window's displayed client area, page included, from 5 pixels in and 0 down.
+    QImage canvas(size, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    if (!size.isEmpty()) {
+        QPainter painter(&canvas);
+        painter.drawPixmap(0, 0, m_form.centralWidget()->grab(QRect(QPoint(5, 0), size)));
+    }
+    m_form.docbgrd->setPicture(canvas);
+
+    const QString path = snapshotPath(m_form.cboAddress->currentText());
+
+    // From here on a step that fails is skipped and the next runs. The file is replaced only
+    // once the new picture is wholly written, so a failed save keeps an older one.
+    {
+        QSaveFile file(path);
+        file.setDirectWriteFallback(true);
+        if (file.open(QIODevice::WriteOnly)) {
+            QImageWriter writer(&file, "BMP");
+            if (writer.write(m_form.docbgrd->picture())) {
+                file.commit();
+            }
+        }
+    }
+
+    m_form.snapshot->setPicture(QImage());
+    m_form.snapshot->setPicture(QImage(path, "BMP"));
+
+    m_clipboard.clear();
+    if (!m_form.snapshot->picture().isNull()) {
+        m_clipboard.setImage(m_form.snapshot->picture());
+    }
+    return std::nullopt;
+}

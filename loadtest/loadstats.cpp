@@ -1,0 +1,46 @@
+#include "loadstats.h"
+
+#include "browsercontrol.h"
+#include "checkbox.h"
+#include "frmbrowser.h"
+#include "loadtimegraph.h"
+#include "snapshotter.h"
+#include "textnumber.h"
+
+#include <QLineEdit>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+// Each step stands on its own: one that fails is skipped and the next runs.
+void LoadStats::WebControl_DownloadComplete() {
+    if (const auto views = textnumber::toFloor(m_form.HitCount->text())) {
+        FrmBrowser::setText(m_form.HitCount, textnumber::plain(*views + 1));
+    }
+
+    const qint16 loadTime = textnumber::toFloor16(m_form.curtime->text()).value_or(0);
+    FrmBrowser::setText(m_form.LoadTime, textnumber::plain(loadTime));
+    showResultCaption();
+
+    // The graph never receives 0; the box and the caption do show it.
+    m_graph.DrawGraph(loadTime == 0 ? 1 : loadTime);
+
+    if (m_form.Snapshots->value() == 1) {
+        m_snapshots.dosnapshot(); // a capture that cannot start is not this handler's concern
+    }
+}
+
+void LoadStats::timTimer_Timer() {
+    if (m_form.WebControl->Busy()) {
+        m_form.setCaption(u"Loading Web Page..."_s);
+        return;
+    }
+    m_form.timTimer->stop();
+    showResultCaption();
+}
+
+void LoadStats::showResultCaption() {
+    if (const auto name = m_form.WebControl->LocationName(); name.ok()) {
+        m_form.setCaption(m_form.resultCaption(name.value()));
+    }
+}

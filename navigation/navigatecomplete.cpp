@@ -1,0 +1,54 @@
+#include "navigatecomplete.h"
+
+#include "browsercontrol.h"
+#include "frmbrowser.h"
+#include "messagebox.h"
+#include "textnumber.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+using namespace Qt::StringLiterals;
+
+void NavigateComplete::WebControl_NavigateComplete2() {
+    // 1. The caption: the page's name with the load time shown so far.
+    if (const auto name = m_form.WebControl->LocationName(); name.ok()) {
+        m_form.setCaption(m_form.resultCaption(name.value()));
+    } else {
+        trap(name.failure());
+    }
+
+    // 2. Is the address already covered by an entry? An address that cannot be read counts
+    // as covered, so nothing is inserted for it.
+    bool found = false;
+    const auto address = m_form.WebControl->LocationURL();
+    if (!address.ok()) {
+        trap(address.failure());
+        found = true;
+    } else if (!address.value().isEmpty()) {
+        const QComboBox* box = m_form.cboAddress;
+        for (int i = 0; i < box->count() && !found; ++i) {
+            found = address.value().contains(box->itemText(i), Qt::CaseSensitive);
+        }
+    }
+
+    // 3-5. Insert at the top while the address box ignores selections.
+    m_form.listUpdating = true;
+    if (!found) {
+        QComboBox* box = m_form.cboAddress;
+        if (box->count() >= maxEntries) {
+            trap(Failure{6, u"Overflow: the site list holds at most 32767 addresses"_s});
+        } else {
+            const QString text = box->currentText();
+            box->insertItem(0, address.value());
+            box->setEditText(text); // inserting never changes what the box shows
+        }
+    }
+    m_form.listUpdating = false;
+}
+
+void NavigateComplete::trap(const Failure& failure) {
+    m_messages.show(QString::number(failure.number) + u" - "_s + failure.description);
+    const qint64 errors = textnumber::toFloor(m_form.ErrorCount->text()).value_or(0);
+    FrmBrowser::setText(m_form.ErrorCount, textnumber::plain(errors + 1));
+}

@@ -1,0 +1,28 @@
+#include "browsercontrol.h"
+
+#include "twips.h"
+
+double BrowserControl::Top() const { return twips::fromPixelsY(y()); }
+double BrowserControl::Width() const { return twips::fromPixelsX(width()); }
+double BrowserControl::Height() const { return twips::fromPixelsY(height()); }
+
+bool BrowserControl::setTop(double value) {
+    move(x(), twips::toPixelsY(value));
+    return true;
+}
+
+bool BrowserControl::setWidth(double value) {
+    if (value < 0) {
+        return false;
+    }
+    resize(twips::toPixelsX(value), height());
+    return true;
+}
+
+bool BrowserControl::setHeight(double value) {
+    if (value < 0) {
+        return false;
+    }
+    resize(width(), twips::toPixelsY(value));
+    return true;
+}

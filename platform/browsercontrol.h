@@ -1,0 +1,36 @@
+#pragma once
+
+#include "failure.h"
+
+#include <QString>
+#include <QWidget>
+
+// What the window uses of its embedded browser. The real one runs a browser engine; tests
+// use a fake. Placement is in twips; a negative size is refused and leaves the size as it was.
+class BrowserControl : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+    // Starts loading the address and returns at once; the end comes later as events.
+    virtual void Navigate(const QString& address) = 0;
+    // The name of the page shown: its title, or its address when it has none.
+    virtual Outcome<QString> LocationName() const = 0;
+    // The address of the page shown.
+    virtual Outcome<QString> LocationURL() const = 0;
+    // True while a load is in progress.
+    virtual bool Busy() const = 0;
+
+    double Top() const;
+    double Width() const;
+    double Height() const;
+    bool setTop(double twips);
+    bool setWidth(double twips);
+    bool setHeight(double twips);
+
+signals:
+    // A load has ended, whatever its outcome.
+    void DownloadComplete();
+    // The main frame's navigation has committed.
+    void NavigateComplete2();
+};

@@ -1,0 +1,8 @@
+#include "clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+void QtClipboard::clear() { QGuiApplication::clipboard()->clear(); }
+
+void QtClipboard::setImage(const QImage& image) { QGuiApplication::clipboard()->setImage(image); }

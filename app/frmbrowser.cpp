@@ -201,11 +201,12 @@ void FrmBrowser::buildSnapshotPanel() {
 }
 
 void FrmBrowser::buildTabOrder() {
-    const QWidget* order[] = {WebControl, cboAddress, picAddress,  ckreload,      interval,
-                              curtime,    CycleUrls,  LinkPath,    HitCount,      ErrorCount,
-                              LoadTime,   LoadGraph,  snapshotframe, docbgrd,     Snapshots};
+    // The focus order of the controls that take the focus; the picture boxes and panels are
+    // drawing surfaces and take none.
+    QWidget* const order[] = {WebControl, cboAddress, ckreload, interval,   curtime,  CycleUrls,
+                              LinkPath,   HitCount,   ErrorCount, LoadTime, Snapshots};
     for (std::size_t i = 1; i < std::size(order); ++i) {
-        setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
+        setTabOrder(order[i - 1], order[i]);
     }
 }
 

@@ -16,6 +16,7 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent) : BrowserControl(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
+    setFocusProxy(m_view);
 
     // The main frame's navigation has committed once the view announces the new address;
     // load() (unlike setUrl()) announces it only then.
@@ -57,12 +58,14 @@ Outcome<QString> WebEngineBrowser::LocationName() const {
         bare.remove(0, 2);
     }
     if (title.isEmpty() || title == bare) {
-        return url.toString();
+        return url.toString(QUrl::FullyEncoded);
     }
     return title;
 }
 
-Outcome<QString> WebEngineBrowser::LocationURL() const { return m_view->url().toString(); }
+Outcome<QString> WebEngineBrowser::LocationURL() const {
+    return m_view->url().toString(QUrl::FullyEncoded);
+}
 
 bool WebEngineBrowser::Busy() const { return m_busy; }
 

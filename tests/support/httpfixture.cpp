@@ -1,0 +1,110 @@
+#include "httpfixture.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+QByteArray response(const QByteArray& status, const QByteArray& body,
+                    const QByteArray& extraHeaders = {}) {
+    return "HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\n" +
+           "Content-Length: " + QByteArray::number(body.size()) +
+           "\r\nCache-Control: no-store\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
+}
+
+void send(QTcpSocket* socket, const QByteArray& bytes) {
+    socket->write(bytes);
+    socket->disconnectFromHost();
+}
+
+} // namespace
+
+HttpFixture::HttpFixture(QObject* parent) : QObject(parent) {
+    m_server.listen(QHostAddress::LocalHost, 0);
+    connect(&m_server, &QTcpServer::newConnection, this, &HttpFixture::onConnection);
+}
+
+QString HttpFixture::url(const QString& pathAndQuery) const {
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(pathAndQuery);
+}
+
+QString HttpFixture::page(const QString& title, const QString& color, int delayMs) const {
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("title"), title);
+    query.addQueryItem(QStringLiteral("color"), color);
+    query.addQueryItem(QStringLiteral("delay"), QString::number(delayMs));
+    return url(QStringLiteral("/page?") + query.toString(QUrl::FullyEncoded));
+}
+
+quint16 HttpFixture::closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+void HttpFixture::onConnection() {
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        auto* request = new QByteArray;
+        connect(socket, &QObject::destroyed, [request] { delete request; });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, request] {
+            request->append(socket->readAll());
+            if (!request->contains("\r\n\r\n") || request->isEmpty()) {
+                return;
+            }
+            const QByteArray target = request->split(' ').value(1);
+            request->clear();
+            ++m_requests;
+            answer(socket, target);
+        });
+    }
+}
+
+void HttpFixture::answer(QTcpSocket* socket, const QByteArray& target) {
+    const QUrl url(QString::fromLatin1(target));
+    const QUrlQuery query(url);
+    const QString path = url.path();
+    const auto item = [&query](const char* name) {
+        return query.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
+    };
+
+    if (path == QLatin1String("/page")) {
+        const QByteArray body = "<!DOCTYPE html><html><head><title>" + item("title").toUtf8() +
+                                "</title><style>html,body{margin:0;height:100%;background:#" +
+                                item("color").toLatin1() + "}</style></head><body></body></html>";
+        const QByteArray bytes = response("200 OK", body);
+        const int delay = item("delay").toInt();
+        if (delay > 0) {
+            QTimer::singleShot(delay, socket, [socket, bytes] { send(socket, bytes); });
+        } else {
+            send(socket, bytes);
+        }
+    } else if (path == QLatin1String("/redirect")) {
+        send(socket, response("302 Found", {}, "Location: " + item("to").toUtf8() + "\r\n"));
+    } else if (path == QLatin1String("/missing")) {
+        send(socket, response("404 Not Found", "<html><head><title>Missing</title></head></html>"));
+    } else if (path == QLatin1String("/untitled")) {
+        send(socket, response("200 OK", "<html><body>A page without a title</body></html>"));
+    } else if (path == QLatin1String("/silent")) {
+        // Keeps the connection open without a word until the client gives up.
+    } else if (path == QLatin1String("/reset")) {
+        socket->abort();
+    } else if (path == QLatin1String("/malformed")) {
+        send(socket, "THIS IS NOT HTTP\r\n\x01\x02\x03 garbage\r\n\r\n");
+    } else if (path == QLatin1String("/huge")) {
+        const int megabytes = std::max(1, item("mb").toInt());
+        QByteArray body = "<html><head><title>Huge</title></head><body>";
+        body.append(QByteArray(megabytes * 1024 * 1024, 'x'));
+        body.append("</body></html>");
+        send(socket, response("200 OK", body));
+    } else if (path == QLatin1String("/loop")) {
+        const QByteArray next = QByteArray::number(item("n").toInt() + 1);
+        send(socket, response("302 Found", {}, "Location: /loop?n=" + next + "\r\n"));
+    } else {
+        send(socket, response("404 Not Found", "<html><title>Unknown</title></html>"));
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+
+#include <atomic>
+
+// A small HTTP server on 127.0.0.1 for the end-to-end tests, on a port of its own. Its pages:
+//   /page?title=T&color=RRGGBB&delay=MS  a page with that title and background colour,
+//                                        answered after MS milliseconds
+//   /redirect?to=PATH                    302 to PATH
+//   /untitled                            a page without a title
+//   /missing                             404 with a page of its own
+//   /silent                              never answers
+//   /reset                               closes the connection without a word
+//   /malformed                           an answer that is not HTTP
+//   /huge?mb=N                           a page of N megabytes
+//   /loop?n=K                            redirects to /loop?n=K+1, for ever
+class HttpFixture : public QObject {
+    Q_OBJECT
+public:
+    explicit HttpFixture(QObject* parent = nullptr);
+
+    bool listening() const { return m_server.isListening(); }
+    QString url(const QString& pathAndQuery) const;
+    // A page URL: title, colour as RRGGBB and a delay in milliseconds.
+    QString page(const QString& title, const QString& color = QStringLiteral("ffffff"),
+                 int delayMs = 0) const;
+    // A port on 127.0.0.1 where nothing listens.
+    static quint16 closedPort();
+
+    int requests() const { return m_requests; }
+
+private:
+    void onConnection();
+    void answer(class QTcpSocket* socket, const QByteArray& target);
+
+    QTcpServer m_server;
+    int m_requests = 0;
+};

@@ -1,10 +1,11 @@
 #include "inisettingsstore.h"
 
+#include "wholefile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -149,8 +150,22 @@ IniSettingsStore::IniSettingsStore(QString configFolder) : m_folder(std::move(co
     }
 }
 
+// The application's folder and file are found whatever the case of their names; a new
+// one is made with the name as given.
 QString IniSettingsStore::filePath(const QString& application) const {
-    return m_folder + u'/' + application + u'/' + application + u".ini"_s;
+    const auto entry = [](const QDir& dir, const QString& name, QDir::Filters filters) {
+        if (dir.exists(name)) {
+            return name;
+        }
+        for (const QString& found : dir.entryList(filters | QDir::Hidden)) {
+            if (sameName(found, name)) {
+                return found;
+            }
+        }
+        return name;
+    };
+    const QDir folder(m_folder + u'/' + entry(QDir(m_folder), application, QDir::Dirs));
+    return folder.path() + u'/' + entry(folder, application + u".ini"_s, QDir::Files);
 }
 
 QString IniSettingsStore::GetSetting(const QString& application, const QString& section,
@@ -194,10 +209,5 @@ bool IniSettingsStore::SaveSetting(const QString& application, const QString& se
         lines->append(line);
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    file.write(lines->join(u'\n').toUtf8() + '\n');
-    return file.commit();
+    return writeWholeFile(path, lines->join(u'\n').toUtf8() + '\n');
 }

@@ -6,11 +6,12 @@
 #include "imageholder.h"
 #include "picturebox.h"
 #include "twips.h"
+#include "wholefile.h"
 
 #include <QComboBox>
+#include <QBuffer>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -53,15 +54,10 @@ std::optional<Failure> Snapshot::dosnapshot() {
 
     // From here on a step that fails is skipped and the next runs. The file is replaced only
     // once the new picture is wholly written, so a failed save keeps an older one.
-    {
-        QSaveFile file(path);
-        file.setDirectWriteFallback(true);
-        if (file.open(QIODevice::WriteOnly)) {
-            QImageWriter writer(&file, "BMP");
-            if (writer.write(m_form.docbgrd->picture())) {
-                file.commit();
-            }
-        }
+    QBuffer bmp;
+    bmp.open(QIODevice::WriteOnly);
+    if (QImageWriter(&bmp, "BMP").write(m_form.docbgrd->picture())) {
+        writeWholeFile(path, bmp.data());
     }
 
     m_form.snapshot->setPicture(QImage());

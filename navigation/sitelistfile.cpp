@@ -5,12 +5,12 @@
 #include "processstarter.h"
 #include "settingsstore.h"
 #include "sitelistformat.h"
+#include "wholefile.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -58,13 +58,7 @@ void SiteListFile::SiteSaveList(const QString& path) {
     for (int i = 0; i < box->count(); ++i) {
         entries.append(box->itemText(i));
     }
-    QSaveFile output(path);
-    output.setDirectWriteFallback(true);
-    if (!output.open(QIODevice::WriteOnly)) {
-        return;
-    }
-    output.write(sitelistformat::format(entries).toLocal8Bit());
-    output.commit();
+    writeWholeFile(path, sitelistformat::format(entries).toLocal8Bit());
 }
 
 void SiteListFile::mOpen_Click() { SiteLoadList(commandPath()); }

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Replaces the file at `path` with `bytes`, all or nothing: the new contents go to a
+// temporary file beside it that takes the old one's place only once wholly written, so a
+// full disk or a refused name leaves any older file as it was. Where no temporary file can
+// be made beside it (a folder that is not writable), the file is written in place.
+bool writeWholeFile(const QString& path, const QByteArray& bytes);

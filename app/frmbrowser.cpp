@@ -55,7 +55,9 @@ QAction* item(QMenu* menu, const QString& name, const QString& caption,
     return action;
 }
 
-QKeySequence ctrl(Qt::Key key) { return QKeySequence(Qt::CTRL | key); }
+QKeySequence ctrl(Qt::Key key) {
+    return QKeySequence(Qt::CTRL | key);
+}
 
 } // namespace
 
@@ -203,7 +205,7 @@ void FrmBrowser::buildSnapshotPanel() {
 void FrmBrowser::buildTabOrder() {
     // The focus order of the controls that take the focus; the picture boxes and panels are
     // drawing surfaces and take none.
-    QWidget* const order[] = {WebControl, cboAddress, ckreload, interval,   curtime,  CycleUrls,
+    QWidget* const order[] = {WebControl, cboAddress, ckreload,   interval, curtime,  CycleUrls,
                               LinkPath,   HitCount,   ErrorCount, LoadTime, Snapshots};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         setTabOrder(order[i - 1], order[i]);
@@ -258,7 +260,9 @@ void FrmBrowser::buildHelpMenu() {
     mProducts = item(mHelp, u"mProducts"_s, u"Go To &Tarnwell"_s, ctrl(Qt::Key_E));
 }
 
-QString FrmBrowser::caption() const { return windowTitle(); }
+QString FrmBrowser::caption() const {
+    return windowTitle();
+}
 
 void FrmBrowser::setCaption(const QString& text) {
     if (windowTitle() != text) {
@@ -276,8 +280,12 @@ void FrmBrowser::setText(QLineEdit* box, const QString& text) {
     }
 }
 
-double FrmBrowser::outerWidth() const { return twips::fromPixelsX(frameGeometry().width()); }
-double FrmBrowser::outerHeight() const { return twips::fromPixelsY(frameGeometry().height()); }
+double FrmBrowser::outerWidth() const {
+    return twips::fromPixelsX(frameGeometry().width());
+}
+double FrmBrowser::outerHeight() const {
+    return twips::fromPixelsY(frameGeometry().height());
+}
 
 void FrmBrowser::setOuterWidth(double value) {
     const int frame = frameGeometry().width() - width();
@@ -289,8 +297,12 @@ void FrmBrowser::setOuterHeight(double value) {
     resize(width(), std::max(twips::toPixelsY(value) - frame, 0));
 }
 
-double FrmBrowser::innerWidth() const { return twips::fromPixelsX(m_client->width()); }
-double FrmBrowser::innerHeight() const { return twips::fromPixelsY(m_client->height()); }
+double FrmBrowser::innerWidth() const {
+    return twips::fromPixelsX(m_client->width());
+}
+double FrmBrowser::innerHeight() const {
+    return twips::fromPixelsY(m_client->height());
+}
 
 void FrmBrowser::selectAddress(int index) {
     cboAddress->setCurrentIndex(index);

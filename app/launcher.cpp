@@ -17,7 +17,9 @@ bool Launcher::launchCopy() {
     return false;
 }
 
-void Launcher::mLaunchInstance_Click() { launchCopy(); }
+void Launcher::mLaunchInstance_Click() {
+    launchCopy();
+}
 
 // The copies start at practically the same moment; a failed start ends the series, and
 // the copies started before it stand.
@@ -35,9 +37,13 @@ QString Launcher::siteAddress() const {
 }
 
 // A file address names the page itself: a folder's address would show its listing.
-void Launcher::mAboutTarnwell_Click() { open(siteAddress() + u"/help/index.html"_s); }
+void Launcher::mAboutTarnwell_Click() {
+    open(siteAddress() + u"/help/index.html"_s);
+}
 
-void Launcher::mProducts_Click() { open(siteAddress() + u"/index.html"_s); }
+void Launcher::mProducts_Click() {
+    open(siteAddress() + u"/index.html"_s);
+}
 
 void Launcher::open(const QString& address) {
     if (!m_starter.start(u"xdg-open"_s, {address})) {

@@ -14,7 +14,8 @@ int main(int argc, char* argv[]) {
     IniSettingsStore store;
     QtProcessStarter starter;
     QtClipboard clipboard;
-    Program program(new WebEngineBrowser, {store, starter, clipboard, nullptr, ProgramInfo::current()});
+    Program program(new WebEngineBrowser,
+                    {store, starter, clipboard, nullptr, ProgramInfo::current()});
     program.start();
     return QApplication::exec();
 }

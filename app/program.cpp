@@ -59,20 +59,24 @@ void Program::start() {
 void Program::connectControls() {
     FrmBrowser* form = m_form.get();
     QObject::connect(form, &FrmBrowser::resized, form, [this] { m_layout->Form_Resize(); });
-    QObject::connect(form, &FrmBrowser::cboAddressClick, form, [this] { m_addressBar->cboAddress_Click(); });
+    QObject::connect(form, &FrmBrowser::cboAddressClick, form,
+                     [this] { m_addressBar->cboAddress_Click(); });
     QObject::connect(form, &FrmBrowser::cboAddressKeyPress, form,
-            [this](int key) { m_addressBar->cboAddress_KeyPress(key); });
+                     [this](int key) { m_addressBar->cboAddress_KeyPress(key); });
     QObject::connect(form->WebControl, &BrowserControl::NavigateComplete2, form,
-            [this] { m_navigateComplete->WebControl_NavigateComplete2(); });
+                     [this] { m_navigateComplete->WebControl_NavigateComplete2(); });
     QObject::connect(form->WebControl, &BrowserControl::DownloadComplete, form,
-            [this] { m_stats->WebControl_DownloadComplete(); });
-    QObject::connect(form->LinkPath, &QLineEdit::textChanged, form, [this] { m_siteList->LinkPath_Change(); });
-    QObject::connect(form->interval, &QLineEdit::textChanged, form, [this] { m_cycle->interval_Change(); });
-    QObject::connect(form->CycleUrls, &CheckBox::clicked3, form, [this] { m_cycle->CycleUrls_Click(); });
+                     [this] { m_stats->WebControl_DownloadComplete(); });
+    QObject::connect(form->LinkPath, &QLineEdit::textChanged, form,
+                     [this] { m_siteList->LinkPath_Change(); });
+    QObject::connect(form->interval, &QLineEdit::textChanged, form,
+                     [this] { m_cycle->interval_Change(); });
+    QObject::connect(form->CycleUrls, &CheckBox::clicked3, form,
+                     [this] { m_cycle->CycleUrls_Click(); });
     QObject::connect(form->LoadGraph, &PictureBox::mouseMoved, form,
-            [this](Qt::MouseButtons buttons, double x, double y) {
-                m_graph->LoadGraph_MouseMove(buttons, x, y);
-            });
+                     [this](Qt::MouseButtons buttons, double x, double y) {
+                         m_graph->LoadGraph_MouseMove(buttons, x, y);
+                     });
     QObject::connect(form->Timer1, &QTimer::timeout, form, [this] { m_cycle->Timer1_Timer(); });
     QObject::connect(form->timTimer, &QTimer::timeout, form, [this] { m_stats->timTimer_Timer(); });
 }

@@ -44,7 +44,8 @@ void Startup::Form_Load() {
     m_form.LinkPath->setText(m_store.GetSetting(app, app, u"Linklist"_s, u"links.txt"_s));
     m_form.interval->setText(m_store.GetSetting(app, app, u"Interval"_s, u"15"_s));
     // Only 0, 1 and 2 are values of the box; anything else leaves it clear.
-    if (const auto cycle = textnumber::toNearest16(m_store.GetSetting(app, app, u"Cycle"_s, u"0"_s))) {
+    if (const auto cycle =
+            textnumber::toNearest16(m_store.GetSetting(app, app, u"Cycle"_s, u"0"_s))) {
         m_form.CycleUrls->setValue(*cycle);
     }
 

@@ -45,4 +45,6 @@ static const char* const iconXpm[] = {
 };
 } // namespace
 
-QIcon windowIcon16() { return QIcon(QPixmap(iconXpm)); }
+QIcon windowIcon16() {
+    return QIcon(QPixmap(iconXpm));
+}

@@ -8,8 +8,8 @@
 #include "twips.h"
 #include "wholefile.h"
 
-#include <QComboBox>
 #include <QBuffer>
+#include <QComboBox>
 #include <QImageWriter>
 #include <QPainter>
 

@@ -28,7 +28,9 @@ QString SiteListFile::resolve(const QString& path) const {
     return path.contains(u'/') ? path : m_program.file(path);
 }
 
-QString SiteListFile::commandPath() const { return m_program.file(m_form.LinkPath->text()); }
+QString SiteListFile::commandPath() const {
+    return m_program.file(m_form.LinkPath->text());
+}
 
 void SiteListFile::SiteLoadList(const QString& path) {
     const QString file = resolve(path);
@@ -61,9 +63,13 @@ void SiteListFile::SiteSaveList(const QString& path) {
     writeWholeFile(path, sitelistformat::format(entries).toLocal8Bit());
 }
 
-void SiteListFile::mOpen_Click() { SiteLoadList(commandPath()); }
+void SiteListFile::mOpen_Click() {
+    SiteLoadList(commandPath());
+}
 
-void SiteListFile::mSave_Click() { SiteSaveList(commandPath()); }
+void SiteListFile::mSave_Click() {
+    SiteSaveList(commandPath());
+}
 
 void SiteListFile::msitelist_Click() {
     const QString path = commandPath();

@@ -5,8 +5,12 @@ using namespace Qt::StringLiterals;
 namespace sitelistformat {
 
 namespace {
-bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
-bool isLineEnd(QChar c) { return c == u'\r' || c == u'\n'; }
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+bool isLineEnd(QChar c) {
+    return c == u'\r' || c == u'\n';
+}
 } // namespace
 
 // The file is a sequence of fields; each becomes one entry, in file order.
@@ -74,8 +78,7 @@ QStringList parse(const QString& text, int limit) {
 QString format(const QStringList& entries) {
     QString text;
     for (const QString& entry : entries) {
-        const bool quote = entry.contains(u',') || entry.contains(u'\r') ||
-                           entry.contains(u'\n') ||
+        const bool quote = entry.contains(u',') || entry.contains(u'\r') || entry.contains(u'\n') ||
                            (!entry.isEmpty() && (isBlank(entry.front()) || entry.front() == u'"'));
         if (quote) {
             text += u'"' + QString(entry).replace(u"\""_s, u"\"\""_s) + u'"';

@@ -67,7 +67,9 @@ Outcome<QString> WebEngineBrowser::LocationURL() const {
     return m_view->url().toString(QUrl::FullyEncoded);
 }
 
-bool WebEngineBrowser::Busy() const { return m_busy; }
+bool WebEngineBrowser::Busy() const {
+    return m_busy;
+}
 
 void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info) {
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {

@@ -2,9 +2,15 @@
 
 #include "twips.h"
 
-double BrowserControl::Top() const { return twips::fromPixelsY(y()); }
-double BrowserControl::Width() const { return twips::fromPixelsX(width()); }
-double BrowserControl::Height() const { return twips::fromPixelsY(height()); }
+double BrowserControl::Top() const {
+    return twips::fromPixelsY(y());
+}
+double BrowserControl::Width() const {
+    return twips::fromPixelsX(width());
+}
+double BrowserControl::Height() const {
+    return twips::fromPixelsY(height());
+}
 
 bool BrowserControl::setTop(double value) {
     move(x(), twips::toPixelsY(value));

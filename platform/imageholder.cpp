@@ -2,7 +2,9 @@
 
 #include <QPixmap>
 
-ImageHolder::ImageHolder(QWidget* parent) : QLabel(parent) { setScaledContents(true); }
+ImageHolder::ImageHolder(QWidget* parent) : QLabel(parent) {
+    setScaledContents(true);
+}
 
 void ImageHolder::setPicture(const QImage& picture) {
     m_picture = picture;

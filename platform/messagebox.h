@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QPointer>
-#include <QWidget>
 #include <QString>
-
+#include <QWidget>
 
 // A modal message with only an OK button and the application's title.
 class MessageBox {

@@ -16,8 +16,11 @@ void PictureBox::setBackColor(const QColor& color) {
 }
 
 QImage PictureBox::picture() const {
-    return m_image.copy(0, 0, std::min(width(), m_image.width()),
-                        std::min(height(), m_image.height()));
+    QImage shown(size(), QImage::Format_RGB32);
+    shown.fill(m_backColor);
+    QPainter painter(&shown);
+    painter.drawImage(0, 0, m_image);
+    return shown;
 }
 
 void PictureBox::setPicture(const QImage& picture) {
@@ -30,6 +33,7 @@ void PictureBox::setPicture(const QImage& picture) {
 }
 
 void PictureBox::verticalLine(int x, int top, int bottom) {
+    ensureImageCovers(size()); // a hidden box has not had its resize event yet
     const int from = std::max(top, 0);
     const int to = std::min(bottom, height()); // exclusive
     if (x < 0 || x >= width() || from >= to) {
@@ -46,6 +50,7 @@ void PictureBox::pset(int x, int y) {
     if (x < 0 || y < 0 || x >= width() || y >= height()) {
         return;
     }
+    ensureImageCovers(size());
     m_image.setPixel(x, y, m_foreColor.rgb());
     update(x, y, 1, 1);
 }
@@ -67,8 +72,7 @@ void PictureBox::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PictureBox::ensureImageCovers(QSize size) {
-    if (!m_image.isNull() && m_image.width() >= size.width() &&
-        m_image.height() >= size.height()) {
+    if (!m_image.isNull() && m_image.width() >= size.width() && m_image.height() >= size.height()) {
         return;
     }
     QImage grown(size.expandedTo(m_image.size()), QImage::Format_RGB32);

@@ -10,6 +10,6 @@ public:
     virtual QString GetSetting(const QString& application, const QString& section,
                                const QString& key, const QString& fallback) const = 0;
     // Returns false if the value could not be stored.
-    virtual bool SaveSetting(const QString& application, const QString& section,
-                             const QString& key, const QString& value) = 0;
+    virtual bool SaveSetting(const QString& application, const QString& section, const QString& key,
+                             const QString& value) = 0;
 };

@@ -60,7 +60,9 @@ std::optional<qint16> toNearest16(const QString& text) {
     return static_cast<qint16>(rounded);
 }
 
-QString plain(qint64 value) { return QString::number(value); }
+QString plain(qint64 value) {
+    return QString::number(value);
+}
 
 QString stored(qint64 value) {
     return value < 0 ? QString::number(value) : QLatin1Char(' ') + QString::number(value);

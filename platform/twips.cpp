@@ -19,16 +19,30 @@ double perPixel(bool horizontal) {
     return dpi > 0 ? 1440.0 / dpi : fallback;
 }
 
-int toPixels(double twips, double factor) { return static_cast<int>(std::lround(twips / factor)); }
+int toPixels(double twips, double factor) {
+    return static_cast<int>(std::lround(twips / factor));
+}
 } // namespace
 
-double perPixelX() { return perPixel(true); }
-double perPixelY() { return perPixel(false); }
+double perPixelX() {
+    return perPixel(true);
+}
+double perPixelY() {
+    return perPixel(false);
+}
 
-int toPixelsX(double twips) { return toPixels(twips, perPixelX()); }
-int toPixelsY(double twips) { return toPixels(twips, perPixelY()); }
+int toPixelsX(double twips) {
+    return toPixels(twips, perPixelX());
+}
+int toPixelsY(double twips) {
+    return toPixels(twips, perPixelY());
+}
 
-double fromPixelsX(int pixels) { return pixels * perPixelX(); }
-double fromPixelsY(int pixels) { return pixels * perPixelY(); }
+double fromPixelsX(int pixels) {
+    return pixels * perPixelX();
+}
+double fromPixelsY(int pixels) {
+    return pixels * perPixelY();
+}
 
 } // namespace twips

@@ -1,7 +1,7 @@
 // The browser control on the real engine, against pages served on 127.0.0.1.
+#include "e2emain.h"
 #include "harness.h"
 #include "httpfixture.h"
-#include "e2emain.h"
 #include "webenginebrowser.h"
 
 #include <QComboBox>
@@ -45,7 +45,9 @@ void TestBrowser::init() {
             [this] { m_events.append(u"DownloadComplete"_s); });
 }
 
-void TestBrowser::cleanup() { m_harness.reset(); }
+void TestBrowser::cleanup() {
+    m_harness.reset();
+}
 
 void TestBrowser::enter(const QString& address) {
     QLineEdit* box = m_harness->form().cboAddress->lineEdit();
@@ -74,8 +76,7 @@ void TestBrowser::busyWhileLoading() {
 
 void TestBrowser::loadsThatFailStillEnd_data() {
     QTest::addColumn<QString>("address");
-    QTest::newRow("closed port")
-        << u"http://127.0.0.1:%1/"_s.arg(HttpFixture::closedPort());
+    QTest::newRow("closed port") << u"http://127.0.0.1:%1/"_s.arg(HttpFixture::closedPort());
     QTest::newRow("404") << m_server.url(u"/missing"_s);
     QTest::newRow("reset") << m_server.url(u"/reset"_s);
 }

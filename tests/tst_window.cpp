@@ -205,17 +205,17 @@ void TestWindow::menus() {
         titles.append(top->text());
         items.append(top->menu()->actions());
     }
-    QCOMPARE(titles, QStringList({u"&File"_s, u"&Tools"_s, u"&Go"_s, u"&View"_s, u"&Window"_s,
-                                  u"Help"_s}));
+    QCOMPARE(titles,
+             QStringList({u"&File"_s, u"&Tools"_s, u"&Go"_s, u"&View"_s, u"&Window"_s, u"Help"_s}));
     QStringList order;
     for (const QAction* action : items) {
         order.append(action->objectName());
     }
-    QCOMPARE(order, QStringList({u"mPrint"_s, u"mLaunchInstance"_s, u"m5Instances"_s, u"mOpen"_s,
-                                 u"mSave"_s, u"msitelist"_s, u"mSnapshot"_s, u"mNextAddress"_s,
-                                 u"mhideshow"_s, u"mDirectory"_s, u"m640x480"_s, u"m800x600"_s,
-                                 u"m1024x768"_s, u"m1280x1024"_s, u"mAboutTarnwell"_s,
-                                 u"mProducts"_s}));
+    QCOMPARE(order,
+             QStringList({u"mPrint"_s, u"mLaunchInstance"_s, u"m5Instances"_s, u"mOpen"_s,
+                          u"mSave"_s, u"msitelist"_s, u"mSnapshot"_s, u"mNextAddress"_s,
+                          u"mhideshow"_s, u"mDirectory"_s, u"m640x480"_s, u"m800x600"_s,
+                          u"m1024x768"_s, u"m1280x1024"_s, u"mAboutTarnwell"_s, u"mProducts"_s}));
 
     auto* action = m_form->findChild<QAction*>(QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(action);

@@ -25,5 +25,11 @@ test: build
 	xvfb-run -a -s "-screen 0 1600x1200x24" \
 	    ctest --test-dir $(BUILD) --output-on-failure --timeout 600
 
+# Installs into PREFIX (by default your own ~/.local): the program folder, where snapshots
+# and the site list live, is PREFIX/lib/vantrel and must be writable by you.
+PREFIX ?= $(HOME)/.local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
 clean:
 	rm -rf $(BUILD)

@@ -288,13 +288,37 @@ double FrmBrowser::outerHeight() const {
 }
 
 void FrmBrowser::setOuterWidth(double value) {
-    const int frame = frameGeometry().width() - width();
-    resize(std::max(twips::toPixelsX(value) - frame, 0), height());
+    const int outer = twips::toPixelsX(value);
+    m_pendingOuterWidth = isVisible() ? -1 : outer;
+    resize(std::max(outer - (frameGeometry().width() - width()), 0), height());
 }
 
 void FrmBrowser::setOuterHeight(double value) {
-    const int frame = frameGeometry().height() - height();
-    resize(width(), std::max(twips::toPixelsY(value) - frame, 0));
+    const int outer = twips::toPixelsY(value);
+    m_pendingOuterHeight = isVisible() ? -1 : outer;
+    resize(width(), std::max(outer - (frameGeometry().height() - height()), 0));
+}
+
+bool FrmBrowser::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    // The frame is known only once the window is shown (and decorated, under a window
+    // manager): an outer size set before then is applied again, so the window does not
+    // grow by its frame at every start.
+    const auto type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) && isVisible() &&
+        (m_pendingOuterWidth >= 0 || m_pendingOuterHeight >= 0)) {
+        const QSize frame = frameGeometry().size() - size();
+        if (frame.width() > 0 || frame.height() > 0) {
+            const int outerWidth =
+                m_pendingOuterWidth >= 0 ? m_pendingOuterWidth : frameGeometry().width();
+            const int outerHeight =
+                m_pendingOuterHeight >= 0 ? m_pendingOuterHeight : frameGeometry().height();
+            m_pendingOuterWidth = m_pendingOuterHeight = -1;
+            resize(std::max(outerWidth - frame.width(), 0),
+                   std::max(outerHeight - frame.height(), 0));
+        }
+    }
+    return handled;
 }
 
 double FrmBrowser::innerWidth() const {

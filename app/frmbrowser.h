@@ -122,6 +122,7 @@ signals:
     void resized();
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -138,4 +139,7 @@ private:
     void buildHelpMenu();
 
     QWidget* m_client = nullptr;
+    // An outer size set before the window had its frame; applied again once it has one.
+    int m_pendingOuterWidth = -1;
+    int m_pendingOuterHeight = -1;
 };

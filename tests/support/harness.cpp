@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 
-Harness::Harness(BrowserControl* browser) {
+Harness::Harness(BrowserControl* browser, const QString& config) {
     QDir().mkpath(programFolder());
-    store = std::make_unique<IniSettingsStore>(configFolder());
+    store = std::make_unique<RecordingStore>(config.isEmpty() ? configFolder() : config);
     if (!browser) {
         fakeBrowser = new FakeBrowser;
         browser = fakeBrowser;

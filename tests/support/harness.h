@@ -6,17 +6,39 @@
 #include "inisettingsstore.h"
 #include "program.h"
 
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
 
 class BrowserControl;
 
+// The real store, with a log of every value written ("Section/Key=value").
+class RecordingStore final : public SettingsStore {
+public:
+    explicit RecordingStore(const QString& folder) : m_store(folder) {}
+    QString GetSetting(const QString& application, const QString& section, const QString& key,
+                       const QString& fallback) const override {
+        return m_store.GetSetting(application, section, key, fallback);
+    }
+    bool SaveSetting(const QString& application, const QString& section, const QString& key,
+                     const QString& value) override {
+        writes.append(section + QLatin1Char('/') + key + QLatin1Char('=') + value);
+        return m_store.SaveSetting(application, section, key, value);
+    }
+    QString filePath() const { return m_store.filePath(QStringLiteral("Tarnwell")); }
+    QStringList writes;
+
+private:
+    IniSettingsStore m_store;
+};
+
 // The whole program on a fresh program folder and settings store of its own, with fake
 // processes, message boxes and clipboard. The browser is a fake unless one is given.
 class Harness {
 public:
-    explicit Harness(BrowserControl* browser = nullptr);
+    // `configFolder` defaults to a fresh folder of the harness's own.
+    explicit Harness(BrowserControl* browser = nullptr, const QString& configFolder = {});
 
     FrmBrowser& form() { return program->form(); }
     FakeBrowser& fake() { return *fakeBrowser; }
@@ -29,7 +51,7 @@ public:
     FakeMessages messages;
     FakeStarter starter;
     FakeClipboard clipboard;
-    std::unique_ptr<IniSettingsStore> store;
+    std::unique_ptr<RecordingStore> store;
     FakeBrowser* fakeBrowser = nullptr;
     std::unique_ptr<Program> program;
 };

@@ -1,0 +1,95 @@
+// Further copies of the program, and the help pages, with a fake process starter.
+#include "harness.h"
+#include "launcher.h"
+
+#include <QDir>
+#include <QUrl>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestLauncher : public QObject {
+    Q_OBJECT
+private slots:
+    void launchOne();
+    void launchTen();
+    void failedStartIsReported();
+    void helpPages_data();
+    void helpPages();
+    void helpPagesShipWithTheProgram();
+};
+
+void TestLauncher::launchOne() {
+    Harness harness;
+    harness.form().mLaunchInstance->trigger();
+    QCOMPARE(harness.starter.starts.size(), std::size_t(1));
+    QCOMPARE(harness.starter.starts[0].first, harness.programFolder() + u"/vantrel"_s);
+    QVERIFY(harness.starter.starts[0].second.isEmpty());
+    QVERIFY(harness.messages.shown.isEmpty());
+}
+
+void TestLauncher::launchTen() {
+    Harness harness;
+    harness.form().m5Instances->trigger();
+    QCOMPARE(harness.starter.starts.size(), std::size_t(10));
+    for (const auto& [program, arguments] : harness.starter.starts) {
+        QCOMPARE(program, harness.programFolder() + u"/vantrel"_s);
+        QVERIFY(arguments.isEmpty());
+    }
+}
+
+// The copies started before a failure stand; the failure is said once.
+void TestLauncher::failedStartIsReported() {
+    Harness harness;
+    harness.starter.failFrom = 3;
+    harness.form().m5Instances->trigger();
+    QCOMPARE(harness.starter.starts.size(), std::size_t(4));
+    QCOMPARE(harness.messages.shown.size(), 1);
+    QVERIFY(harness.messages.shown[0].contains(harness.programFolder() + u"/vantrel"_s));
+
+    harness.starter.failFrom = 0;
+    harness.form().mLaunchInstance->trigger();
+    QCOMPARE(harness.messages.shown.size(), 2);
+}
+
+void TestLauncher::helpPages_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("Help and Discussion") << u"mAboutTarnwell"_s << u"/site/help/index.html"_s;
+    QTest::newRow("Go To Tarnwell") << u"mProducts"_s << u"/site/index.html"_s;
+}
+
+// The pages open in the system's browser, and nothing in the window changes.
+void TestLauncher::helpPages() {
+    QFETCH(QString, item);
+    QFETCH(QString, page);
+    Harness harness;
+    harness.form().findChild<QAction*>(item)->trigger();
+    QCOMPARE(harness.starter.starts.size(), std::size_t(1));
+    QCOMPARE(harness.starter.starts[0].first, u"xdg-open"_s);
+    QCOMPARE(harness.starter.starts[0].second,
+             QStringList{QUrl::fromLocalFile(harness.programFolder() + page).toString()});
+    QVERIFY(harness.fake().navigations.isEmpty());
+    QCOMPARE(harness.form().caption(), u"Tarnwell VanTrel"_s);
+
+    harness.starter.failFrom = 0;
+    harness.form().findChild<QAction*>(item)->trigger();
+    QCOMPARE(harness.messages.shown.size(), 1);
+}
+
+// The build puts the pages beside the executable, as an installation does.
+void TestLauncher::helpPagesShipWithTheProgram() {
+    const QDir build(QCoreApplication::applicationDirPath() + u"/.."_s);
+    QVERIFY(build.exists(u"vantrel"_s));
+    QVERIFY(build.exists(u"site/index.html"_s));
+    QVERIFY(build.exists(u"site/help/index.html"_s));
+    QFile help(build.filePath(u"site/help/index.html"_s));
+    QVERIFY(help.open(QIODevice::ReadOnly));
+    const QByteArray text = help.readAll();
+    for (const char* topic : {"Launch 10 Instances", "Snapshot", "Tarnwell.ini", "The graph"}) {
+        QVERIFY2(text.contains(topic), topic);
+    }
+}
+
+QTEST_MAIN(TestLauncher)
+#include "tst_launcher.moc"

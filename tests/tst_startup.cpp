@@ -1,0 +1,150 @@
+// Start-up: what the window restores from the settings store and what it records there.
+#include "checkbox.h"
+#include "harness.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void firstRun();
+    void storedValues_data();
+    void storedValues();
+    void sizeThatIsNotANumber();
+    void absoluteSiteList();
+    void storeThatCannotBeWritten();
+
+private:
+    static QStringList storedKeys(const QString& path);
+};
+
+// The key lines of the store's file, as "key=value" under their section.
+QStringList TestStartup::storedKeys(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QStringList keys;
+    QString section;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        if (line.startsWith(u'[')) {
+            section = line.mid(1, line.size() - 2);
+        } else if (line.contains(u'=')) {
+            keys.append(section + u'/' + line);
+        }
+    }
+    keys.sort();
+    return keys;
+}
+
+void TestStartup::firstRun() {
+    Harness harness;
+    FrmBrowser& form = harness.form();
+    harness.program->start();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    QCOMPARE(form.outerWidth(), 9600.0);
+    QCOMPARE(form.outerHeight(), 7185.0);
+    QCOMPARE(form.LinkPath->text(), u"links.txt"_s);
+    QCOMPARE(form.interval->text(), u"15"_s);
+    QCOMPARE(form.CycleUrls->value(), 0);
+    QVERIFY(form.sizeRestored);
+    QCOMPARE(form.cboAddress->count(), 0);
+    QVERIFY(harness.fake().navigations.isEmpty());
+
+    QTRY_COMPARE(storedKeys(harness.store->filePath()),
+                 QStringList({u"Application/VanTrel="_s + harness.programFolder() + u"/vantrel"_s,
+                              u"Tarnwell/Interval=15"_s, u"Vantrel/Height=\" 7185\""_s,
+                              u"Vantrel/Width=\" 9600\""_s}));
+}
+
+void TestStartup::storedValues_data() {
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("cycle");
+    QTest::addColumn<int>("cycleValue");
+    QTest::addColumn<QSize>("outerPixels");
+    QTest::newRow("leading blanks") << u" 6000"_s << u" 12000"_s << u"0"_s << 0 << QSize(800, 400);
+    QTest::newRow("fractions floor") << u"6014.9"_s << u"12014"_s << u"0"_s << 0 << QSize(801, 401);
+    QTest::newRow("cycle 1") << u"7185"_s << u"9600"_s << u"1"_s << 1 << QSize(640, 479);
+    QTest::newRow("cycle 2 greyed") << u"7185"_s << u"9600"_s << u"2"_s << 2 << QSize(640, 479);
+    QTest::newRow("cycle 1.5 rounds to even")
+        << u"7185"_s << u"9600"_s << u"1.5"_s << 2 << QSize(640, 479);
+    QTest::newRow("cycle 0.5 rounds to even")
+        << u"7185"_s << u"9600"_s << u"0.5"_s << 0 << QSize(640, 479);
+    QTest::newRow("cycle 7") << u"7185"_s << u"9600"_s << u"7"_s << 0 << QSize(640, 479);
+    QTest::newRow("cycle abc") << u"7185"_s << u"9600"_s << u"abc"_s << 0 << QSize(640, 479);
+}
+
+void TestStartup::storedValues() {
+    QFETCH(QString, height);
+    QFETCH(QString, width);
+    QFETCH(QString, cycle);
+    QFETCH(int, cycleValue);
+    QFETCH(QSize, outerPixels);
+    Harness harness;
+    const QString app = u"Tarnwell"_s;
+    harness.store->SaveSetting(app, u"Vantrel"_s, u"Height"_s, height);
+    harness.store->SaveSetting(app, u"VANTREL"_s, u"width"_s, width);
+    harness.store->SaveSetting(app, u"Tarnwell"_s, u"Cycle"_s, cycle);
+    harness.store->SaveSetting(app, u"Tarnwell"_s, u"Interval"_s, u"4x"_s);
+    harness.store->SaveSetting(app, u"Tarnwell"_s, u"Linklist"_s, u"sites.txt"_s);
+    harness.writeFile(u"sites.txt"_s, "a\r\nb\r\n");
+
+    harness.program->start();
+    FrmBrowser& form = harness.form();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.frameGeometry().size(), outerPixels);
+    QCOMPARE(form.CycleUrls->value(), cycleValue);
+    QCOMPARE(form.interval->text(), u"4x"_s);
+    QCOMPARE(form.LinkPath->text(), u"sites.txt"_s);
+    QCOMPARE(form.cboAddress->count(), 2);
+    QCOMPARE(form.currentAddressIndex, 0);
+    QVERIFY(harness.fake().navigations.isEmpty()); // start-up loads no page
+}
+
+// A size that is not a number gives 0: the window becomes as small as it can, and the size
+// it really has is stored at its first display.
+void TestStartup::sizeThatIsNotANumber() {
+    Harness harness;
+    harness.store->SaveSetting(u"Tarnwell"_s, u"Vantrel"_s, u"Height"_s, u"tall"_s);
+    harness.program->start();
+    FrmBrowser& form = harness.form();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.height() < 200);
+    QCOMPARE(form.outerWidth(), 9600.0);
+    QTRY_VERIFY(
+        harness.store->GetSetting(u"Tarnwell"_s, u"VanTrel"_s, u"Height"_s, {}).startsWith(u' '));
+}
+
+void TestStartup::absoluteSiteList() {
+    Harness harness;
+    const QString path = harness.folder.path() + u"/elsewhere list.txt"_s;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x,y,z");
+    file.close();
+    harness.store->SaveSetting(u"Tarnwell"_s, u"Tarnwell"_s, u"Linklist"_s, path);
+    harness.program->start();
+    QCOMPARE(harness.form().cboAddress->count(), 3);
+}
+
+// The program opens without a store it can write, and says so once.
+void TestStartup::storeThatCannotBeWritten() {
+    QTemporaryDir dir;
+    QFile blocker(dir.path() + u"/file"_s);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Harness harness(nullptr, blocker.fileName());
+    harness.program->start();
+    QVERIFY(QTest::qWaitForWindowExposed(&harness.form()));
+    QCOMPARE(harness.form().interval->text(), u"15"_s);
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

@@ -5,11 +5,15 @@
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
+
+#include <chrono>
 
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 WebEngineBrowser::WebEngineBrowser(QWidget* parent) : BrowserControl(parent) {
     m_view = new QWebEngineView(this);
@@ -28,11 +32,21 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent) : BrowserControl(parent) {
     });
     connect(m_view->page(), &QWebEnginePage::loadingChanged, this,
             &WebEngineBrowser::onLoadingChanged);
+    m_paintPoll.setInterval(10ms);
+    connect(&m_paintPoll, &QTimer::timeout, this, &WebEngineBrowser::checkPainted);
 }
 
 void WebEngineBrowser::prepareEnvironment() {
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+    // The engine keeps showing the previous page of a site until the next one has painted
+    // text or images, for up to half a second: a snapshot would picture the old page. The
+    // window should show what the site has delivered, so that holding is switched off.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("PaintHolding")) {
+        flags.append(flags.isEmpty() ? "" : " ").append("--disable-features=PaintHolding");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
@@ -73,10 +87,64 @@ bool WebEngineBrowser::Busy() const {
 
 void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info) {
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        finishLoad(); // a load still waiting for its picture has ended all the same
         m_busy = true;
         return;
     }
-    // Succeeded, failed (a closed port, an unknown host, also a 404) or stopped: it has ended.
+    // Succeeded, failed (a closed port, an unknown host, also a 404) or stopped: it has
+    // ended. It is reported once its page has reached the window, so that whatever looks at
+    // the window then (a snapshot) sees the new page and not the one before.
+    awaitPaint();
+}
+
+namespace {
+// How long a page may take to reach the window after its load ended before the end is
+// reported anyway (a page that never paints, a hidden window).
+constexpr qint64 maxPaintWaitMs = 1000;
+// From the renderer's frame to the window's picture.
+constexpr auto displayLag = 40ms;
+} // namespace
+
+// Two animation frames after the load ended, the renderer has produced a frame of the
+// finished page. The check runs in a JavaScript world of its own, invisible to the page.
+void WebEngineBrowser::awaitPaint() {
+    m_awaitingPaint = true;
+    ++m_loadNumber;
+    m_sinceLoadEnd.start();
+    m_view->page()->runJavaScript(
+        u"requestAnimationFrame(() => requestAnimationFrame(() => { window.vantrelPainted = %1; }));"_s
+            .arg(m_loadNumber),
+        QWebEngineScript::ApplicationWorld);
+    m_paintPoll.start();
+}
+
+void WebEngineBrowser::checkPainted() {
+    if (!m_awaitingPaint || m_sinceLoadEnd.elapsed() > maxPaintWaitMs) {
+        finishLoad();
+        return;
+    }
+    const quint64 load = m_loadNumber;
+    m_view->page()->runJavaScript(
+        u"window.vantrelPainted === %1"_s.arg(load), QWebEngineScript::ApplicationWorld,
+        [this, load](const QVariant& painted) {
+            if (painted.toBool() && load == m_loadNumber && m_paintPoll.isActive()) {
+                m_paintPoll.stop();
+                QTimer::singleShot(displayLag, this, [this, load] {
+                    if (load == m_loadNumber) {
+                        finishLoad();
+                    }
+                });
+            }
+        });
+}
+
+void WebEngineBrowser::finishLoad() {
+    m_paintPoll.stop();
+    if (!m_awaitingPaint) {
+        return;
+    }
+    m_awaitingPaint = false;
+    ++m_loadNumber; // whatever is still under way for this load is void
     m_busy = false;
     emit DownloadComplete();
 }

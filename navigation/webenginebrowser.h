@@ -2,6 +2,9 @@
 
 #include "browsercontrol.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 class QWebEngineView;
 class QWebEngineLoadingInfo;
 
@@ -24,8 +27,16 @@ public:
 
 private:
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
+    void awaitPaint();
+    void checkPainted();
+    void finishLoad();
 
     QWebEngineView* m_view = nullptr;
     bool m_busy = false;
+    // Between the end of a load and the moment its page has reached the window.
+    bool m_awaitingPaint = false;
+    quint64 m_loadNumber = 0;
+    QTimer m_paintPoll;
+    QElapsedTimer m_sinceLoadEnd;
     bool m_navigating = false; // a load() was made whose commit has not been reported yet
 };

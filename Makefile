@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap configure build run test install clean
+.PHONY: all bootstrap configure build run test sanitize-build install clean bench fuzz
 
 all: build
 
@@ -21,9 +21,18 @@ run: build
 	@test -e $(BUILD)/links.txt || cp examples/links.txt $(BUILD)/links.txt
 	$(BUILD)/vantrel
 
-test: build
-	xvfb-run -a -s "-screen 0 1600x1200x24" \
-	    ctest --test-dir $(BUILD) --output-on-failure --timeout 600
+XVFB = xvfb-run -a -s "-screen 0 1600x1200x24"
+
+# Every test against the real build, then the fast tests again built with AddressSanitizer
+# and UndefinedBehaviorSanitizer: any report fails the run.
+test: build sanitize-build
+	$(XVFB) ctest --test-dir $(BUILD) --output-on-failure --timeout 600
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	    $(XVFB) ctest --test-dir $(BUILD)-asan -L fast --output-on-failure --timeout 600
+
+sanitize-build: bootstrap
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DVANTREL_WERROR=ON -DVANTREL_SANITIZE=ON
+	cmake --build $(BUILD)-asan -j $(JOBS)
 
 # Installs into PREFIX (by default your own ~/.local): the program folder, where snapshots
 # and the site list live, is PREFIX/lib/vantrel and must be writable by you.

@@ -79,7 +79,8 @@ QString format(const QStringList& entries) {
     QString text;
     for (const QString& entry : entries) {
         const bool quote = entry.contains(u',') || entry.contains(u'\r') || entry.contains(u'\n') ||
-                           (!entry.isEmpty() && (isBlank(entry.front()) || entry.front() == u'"'));
+                           (!entry.isEmpty() && (isBlank(entry.front()) || entry.front() == u'"' ||
+                                                 entry.front() == QChar(0xFEFF)));
         if (quote) {
             text += u'"' + QString(entry).replace(u"\""_s, u"\"\""_s) + u'"';
         } else {

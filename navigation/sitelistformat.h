@@ -12,7 +12,9 @@ constexpr int maxEntries = 32767; // the list's count is a signed 16-bit number
 QStringList parse(const QString& text, int limit = maxEntries);
 
 // The file's text for the entries: each entry verbatim on its own line, except an entry
-// that would not read back the same, which is written in double quotes.
+// that would not read back the same (one holding a comma or a line end, or starting with a
+// blank, a double quote or a byte order mark), which is written in double quotes with its
+// own double quotes doubled. Whatever the entries, parse(format(entries)) == entries.
 QString format(const QStringList& entries);
 
 } // namespace sitelistformat

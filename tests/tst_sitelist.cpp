@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +22,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void plainAddressesAreWrittenVerbatim();
+    void randomFilesReadBackAsWritten();
     void loadReplacesTheListAndKeepsTheIndex();
     void missingFileGivesAnEmptyList();
     void loadAtMost32767Entries();
@@ -107,6 +109,23 @@ void TestSiteList::plainAddressesAreWrittenVerbatim() {
     QFile file(harness.programFolder() + u"/links.txt"_s);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("http://a/\r\nb c\r\n\"x,y\"\r\n"));
+}
+
+// Random and truncated files, with a fixed seed: whatever a file holds, the list it gives is
+// written and read back unchanged.
+void TestSiteList::randomFilesReadBackAsWritten() {
+    QRandomGenerator random(20261212);
+    const QString alphabet = u"ab ,\t\r\n\"\"\"x:/\\\u00e9\ufeff"_s + QChar(0);
+    for (int round = 0; round < 2000; ++round) {
+        QString text(random.bounded(120), QChar());
+        for (QChar& c : text) {
+            c = alphabet.at(random.bounded(alphabet.size()));
+        }
+        for (const QString& file : {text, text.left(text.size() / 2)}) {
+            const QStringList entries = sitelistformat::parse(file);
+            QCOMPARE(sitelistformat::parse(sitelistformat::format(entries)), entries);
+        }
+    }
 }
 
 void TestSiteList::loadReplacesTheListAndKeepsTheIndex() {

@@ -149,7 +149,8 @@ void TestStore::randomFiles() {
     QTemporaryDir dir;
     IniSettingsStore store(dir.path());
     QRandomGenerator random(20261212);
-    const QByteArray alphabet("[]=\"\\;#\r\n \tabcTARNWELLcycle\x00\xc3\xa9", 32);
+    static const char letters[] = "[]=\"\\;#\r\n \tabcTARNWELLcycle\x00\xc3\xa9";
+    const QByteArray alphabet(letters, sizeof letters - 1);
     for (int round = 0; round < 300; ++round) {
         QByteArray bytes(random.bounded(200), '\0');
         for (char& c : bytes) {

@@ -32,7 +32,26 @@ test: build sanitize-build
 
 sanitize-build: bootstrap
 	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DVANTREL_WERROR=ON -DVANTREL_SANITIZE=ON
-	cmake --build $(BUILD)-asan -j $(JOBS)
+	cmake --build $(BUILD)-asan -j $(JOBS) --target fast_tests
+
+# Whole-process figures side by side with a reference program; writes bench/results.md.
+bench: build
+	@scripts/bootstrap --bench
+	cmake --build $(BUILD) -j $(JOBS) --target bench_reference bench_inprocess
+	$(XVFB) python3 bench/run.py
+
+# Fuzzes the site list reader and the settings store for FUZZ_SECONDS each.
+FUZZ_SECONDS ?= 120
+fuzz: bootstrap
+	@scripts/bootstrap --fuzz
+	CXX=clang++ CC=clang cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_FUZZ=ON
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_sitelist fuzz_store
+	mkdir -p $(BUILD)-fuzz/corpus/sitelist $(BUILD)-fuzz/corpus/store
+	cp examples/links.txt $(BUILD)-fuzz/corpus/sitelist/
+	QT_QPA_PLATFORM=offscreen $(BUILD)-fuzz/fuzz/fuzz_sitelist -max_total_time=$(FUZZ_SECONDS) \
+	    -timeout=5 -rss_limit_mb=2048 $(BUILD)-fuzz/corpus/sitelist
+	QT_QPA_PLATFORM=offscreen $(BUILD)-fuzz/fuzz/fuzz_store -max_total_time=$(FUZZ_SECONDS) \
+	    -timeout=5 -rss_limit_mb=2048 $(BUILD)-fuzz/corpus/store
 
 # Installs into PREFIX (by default your own ~/.local): the program folder, where snapshots
 # and the site list live, is PREFIX/lib/vantrel and must be writable by you.

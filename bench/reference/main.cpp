@@ -1,0 +1,47 @@
+// The reference for the benchmarks: the least program that does VanTrel's work on the same
+// engine. One window with a web view; given an address it loads it, again every --interval
+// milliseconds when --loads asks for more than one. It runs until it is told to end.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+#include <QWebEngineView>
+
+#include <unistd.h>
+
+int main(int argc, char* argv[]) {
+    if (geteuid() == 0) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("address"), QStringLiteral("page to load"));
+    const QCommandLineOption loads(QStringLiteral("loads"), QStringLiteral("loads"),
+                                   QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption interval(QStringLiteral("interval"), QStringLiteral("ms"),
+                                      QStringLiteral("ms"), QStringLiteral("1000"));
+    parser.addOptions({loads, interval});
+    parser.process(application);
+
+    QWebEngineView view;
+    view.setWindowTitle(QStringLiteral("VanTrel reference"));
+    view.resize(640, 480);
+    view.show();
+
+    const QStringList arguments = parser.positionalArguments();
+    int remaining = parser.value(loads).toInt();
+    QTimer again;
+    if (!arguments.isEmpty() && remaining > 0) {
+        const QUrl address = QUrl::fromUserInput(arguments.first());
+        QObject::connect(&again, &QTimer::timeout, &view, [&] {
+            view.load(address);
+            if (--remaining <= 0) {
+                again.stop();
+            }
+        });
+        again.start(parser.value(interval).toInt());
+        view.load(address);
+        --remaining;
+    }
+    return QApplication::exec();
+}

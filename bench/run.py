@@ -101,8 +101,9 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / TICKS
 
 
-def visible_windows(name):
-    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"],
+def visible_windows(pid):
+    """The process's shown top-level windows (found by pid: VanTrel's caption changes)."""
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
                          capture_output=True, text=True).stdout
     return len(out.split())
 
@@ -116,7 +117,6 @@ class App:
         self.folder = folder or tempfile.mkdtemp(prefix="vantrel-bench-")
         env = dict(os.environ)
         if kind == "vantrel":
-            self.title = "Tarnwell VanTrel"
             if self.own:
                 prepare_program_folder(self.folder, url)
             config = config or os.path.join(self.folder, "config")
@@ -124,7 +124,6 @@ class App:
             env["XDG_CONFIG_HOME"] = config
             argv = [os.path.join(self.folder, "vantrel")]
         else:
-            self.title = "VanTrel reference"
             argv = [os.path.join(BUILD, "bench", "bench_reference")]
             if url:
                 argv += [url, "--loads", "100000" if cycle else "1", "--interval", "1000"]
@@ -135,7 +134,7 @@ class App:
 
     def wait_shown(self, timeout=60):
         while time.monotonic() - self.started < timeout:
-            if visible_windows(self.title) > 0:
+            if visible_windows(self.pid) > 0:
                 return time.monotonic() - self.started
             time.sleep(0.005)
         raise RuntimeError(f"{self.kind}: no window within {timeout} s")
@@ -242,9 +241,11 @@ def ten_instances(server):
     apps = [App("vantrel", url=url, cycle=True, folder=folder, config=config) for _ in range(10)]
     try:
         deadline = time.monotonic() + 120
-        while visible_windows("Tarnwell VanTrel") < 10 and time.monotonic() < deadline:
+        def shown_count():
+            return sum(1 for a in apps if visible_windows(a.pid) > 0)
+        while shown_count() < 10 and time.monotonic() < deadline:
             time.sleep(0.2)
-        shown = visible_windows("Tarnwell VanTrel")
+        shown = shown_count()
         time.sleep(10)
         running = sum(1 for a in apps if a.process.poll() is None)
         total = sum(tree_kib(a.pid, "Pss") for a in apps) / 1024

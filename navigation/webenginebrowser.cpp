@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -30,8 +29,10 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent) : BrowserControl(parent) {
             emit NavigateComplete2();
         }
     });
-    connect(m_view->page(), &QWebEnginePage::loadingChanged, this,
-            &WebEngineBrowser::onLoadingChanged);
+    // The view's own signals: asking for its page here would start the engine before the
+    // window is shown, which costs start-up time.
+    connect(m_view, &QWebEngineView::loadStarted, this, &WebEngineBrowser::onLoadStarted);
+    connect(m_view, &QWebEngineView::loadFinished, this, &WebEngineBrowser::awaitPaint);
     m_paintPoll.setInterval(10ms);
     connect(&m_paintPoll, &QTimer::timeout, this, &WebEngineBrowser::checkPainted);
 }
@@ -85,16 +86,9 @@ bool WebEngineBrowser::Busy() const {
     return m_busy;
 }
 
-void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info) {
-    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
-        finishLoad(); // a load still waiting for its picture has ended all the same
-        m_busy = true;
-        return;
-    }
-    // Succeeded, failed (a closed port, an unknown host, also a 404) or stopped: it has
-    // ended. It is reported once its page has reached the window, so that whatever looks at
-    // the window then (a snapshot) sees the new page and not the one before.
-    awaitPaint();
+void WebEngineBrowser::onLoadStarted() {
+    finishLoad(); // a load still waiting for its picture has ended all the same
+    m_busy = true;
 }
 
 namespace {
@@ -105,8 +99,11 @@ constexpr qint64 maxPaintWaitMs = 1000;
 constexpr auto displayLag = 40ms;
 } // namespace
 
-// Two animation frames after the load ended, the renderer has produced a frame of the
-// finished page. The check runs in a JavaScript world of its own, invisible to the page.
+// A load has ended: succeeded, failed (a closed port, an unknown host, also a 404) or
+// stopped. It is reported once its page has reached the window, so that whatever looks at
+// the window then (a snapshot) sees the new page and not the one before. Two animation
+// frames after the load ended, the renderer has produced a frame of the finished page; the
+// check runs in a JavaScript world of its own, invisible to the page.
 void WebEngineBrowser::awaitPaint() {
     m_awaitingPaint = true;
     ++m_loadNumber;

@@ -6,7 +6,6 @@
 #include <QTimer>
 
 class QWebEngineView;
-class QWebEngineLoadingInfo;
 
 // The browser control on Qt WebEngine (Chromium).
 class WebEngineBrowser final : public BrowserControl {
@@ -26,7 +25,7 @@ public:
     static void prepareEnvironment();
 
 private:
-    void onLoadingChanged(const QWebEngineLoadingInfo& info);
+    void onLoadStarted();
     void awaitPaint();
     void checkPainted();
     void finishLoad();

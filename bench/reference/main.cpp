@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWebEngineView>
 
 #include <unistd.h>
@@ -23,10 +24,15 @@ int main(int argc, char* argv[]) {
     parser.addOptions({loads, interval});
     parser.process(application);
 
+    // A window of its own around the view: a top-level view would take the page's title.
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("VanTrel reference"));
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
     QWebEngineView view;
-    view.setWindowTitle(QStringLiteral("VanTrel reference"));
-    view.resize(640, 480);
-    view.show();
+    layout->addWidget(&view);
+    window.resize(640, 480);
+    window.show();
 
     const QStringList arguments = parser.positionalArguments();
     int remaining = parser.value(loads).toInt();

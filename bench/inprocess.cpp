@@ -2,11 +2,11 @@
 // of a real page. Prints one line per figure: name, median milliseconds, runs.
 #include "browsercontrol.h"
 #include "clipboard.h"
+#include "frmbrowser.h"
 #include "inisettingsstore.h"
 #include "messagebox.h"
 #include "processstarter.h"
 #include "program.h"
-#include "frmbrowser.h"
 #include "snapshot.h"
 #include "webenginebrowser.h"
 
@@ -61,8 +61,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     for (int i = 0; i < 32767; ++i) {
-        list.write("http://127.0.0.1:8080/site/section-" + QByteArray::number(i % 97) +
-                   "/page-" + QByteArray::number(i) + ".html\r\n");
+        list.write("http://127.0.0.1:8080/site/section-" + QByteArray::number(i % 97) + "/page-" +
+                   QByteArray::number(i) + ".html\r\n");
     }
     list.close();
 

@@ -36,7 +36,8 @@ class Server(http.server.ThreadingHTTPServer):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
-        self.server.requests += 1
+        if not self.path.startswith("/favicon"):
+            self.server.requests += 1
         self.send_response(200)
         self.send_header("Content-Type", "text/html")
         self.send_header("Content-Length", str(len(PAGE)))
@@ -128,15 +129,21 @@ class App:
             if url:
                 argv += [url, "--loads", "100000" if cycle else "1", "--interval", "1000"]
         self.started = time.monotonic()
+        self.errors = tempfile.TemporaryFile()
         self.process = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+                                        stderr=self.errors)
         self.pid = self.process.pid
 
     def wait_shown(self, timeout=60):
         while time.monotonic() - self.started < timeout:
+            if self.process.poll() is not None:
+                self.errors.seek(0)
+                said = self.errors.read().decode(errors="replace").strip().splitlines()[-6:]
+                raise RuntimeError(f"{self.kind}: ended with {self.process.returncode} before "
+                                   f"its window showed: {' / '.join(said)}")
             if visible_windows(self.pid) > 0:
                 return time.monotonic() - self.started
-            time.sleep(0.005)
+            time.sleep(0.01)
         raise RuntimeError(f"{self.kind}: no window within {timeout} s")
 
     def stop(self):
@@ -164,8 +171,23 @@ def write_settings(config, cycle):
 
 # ---- figures ---------------------------------------------------------------------------
 
+FAILED_STARTS = []
+
+
+def attempt(measure, tries=3):
+    """A run whose program ended before its window showed is counted and run again."""
+    for left in range(tries - 1, -1, -1):
+        try:
+            return measure()
+        except RuntimeError as error:
+            FAILED_STARTS.append(str(error))
+            print(f"retrying: {error}", flush=True)
+            if not left:
+                raise
+
+
 def median_of(runs, measure):
-    values = [measure() for _ in range(runs)]
+    values = [attempt(measure) for _ in range(runs)]
     return statistics.median(values)
 
 
@@ -308,7 +330,8 @@ def main():
     row(f"CPU idle {IDLE_SECONDS} s, own process", idle_v, idle_r, "% core", "< 1 %",
         ok=idle_v < 1.0)
 
-    (per_v, loads_v), (per_r, loads_r) = cpu_per_load("vantrel", server), cpu_per_load("reference", server)
+    per_v, loads_v = attempt(lambda: cpu_per_load("vantrel", server))
+    per_r, loads_r = attempt(lambda: cpu_per_load("reference", server))
     row(f"CPU per load, own process ({loads_v} / {loads_r} loads)", per_v, per_r, "ms", "report")
 
     shown, running, total = ten_instances(server)
@@ -316,8 +339,8 @@ def main():
                  "MiB", total / (mem_v * 10), "all 10 run", shown == 10 and running == 10))
     print(f"ten instances: shown {shown}, running {running}, total {total:.0f} MiB", flush=True)
 
-    growth, samples = long_run("vantrel", server)
-    growth_r, samples_r = long_run("reference", server)
+    growth, samples = attempt(lambda: long_run("vantrel", server))
+    growth_r, samples_r = attempt(lambda: long_run("reference", server))
     rows.append((f"Long run, {LONG_LOADS} loads: RSS growth from minute 2", growth, growth_r, "%",
                  float("nan"), "< 10 %", growth < 10))
     print(f"long run: VanTrel {samples}, reference {samples_r}", flush=True)
@@ -342,6 +365,9 @@ def main():
     lines += ["", "Long-run RSS samples (MiB, one a minute): VanTrel "
               + ", ".join(f"{s:.0f}" for s in samples) + "; reference "
               + ", ".join(f"{s:.0f}" for s in samples_r), ""]
+    lines += [f"Runs repeated because the program ended before its window showed: "
+              f"{len(FAILED_STARTS)}" + (f" ({'; '.join(FAILED_STARTS)})" if FAILED_STARTS else ""),
+              ""]
     text = "\n".join(lines)
     print("\n" + text)
     with open(os.path.join(ROOT, "bench", "results.md"), "w") as f:

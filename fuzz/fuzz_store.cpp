@@ -23,12 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const QString section = QStringLiteral("Tarnwell");
     store.GetSetting(section, section, QStringLiteral("Cycle"), QStringLiteral("0"));
-    const QString value = QString::fromUtf8(reinterpret_cast<const char*>(data),
-                                            static_cast<qsizetype>(std::min<std::size_t>(size, 40)));
+    const QString value =
+        QString::fromUtf8(reinterpret_cast<const char*>(data),
+                          static_cast<qsizetype>(std::min<std::size_t>(size, 40)));
     if (!store.SaveSetting(section, QStringLiteral("vantrel"), QStringLiteral("Width"), value)) {
         std::abort();
     }
-    if (store.GetSetting(section, QStringLiteral("VANTREL"), QStringLiteral("width"), {}) != value) {
+    if (store.GetSetting(section, QStringLiteral("VANTREL"), QStringLiteral("width"), {}) !=
+        value) {
         std::abort();
     }
     return 0;

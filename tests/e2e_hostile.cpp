@@ -28,7 +28,7 @@ void TestHostile::keepsGoing() {
     Harness harness(browser);
     FrmBrowser& form = harness.form();
 
-    const QStringList sites = {server.url(u"/silent"_s),   server.url(u"/reset"_s),
+    const QStringList sites = {server.url(u"/silent"_s),    server.url(u"/reset"_s),
                                server.url(u"/malformed"_s), server.url(u"/huge?mb=20"_s),
                                server.url(u"/loop?n=0"_s),  server.page(u"Fine"_s)};
     QByteArray list;

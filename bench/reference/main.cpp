@@ -39,15 +39,16 @@ int main(int argc, char* argv[]) {
     QTimer again;
     if (!arguments.isEmpty() && remaining > 0) {
         const QUrl address = QUrl::fromUserInput(arguments.first());
-        QObject::connect(&again, &QTimer::timeout, &view, [&] {
+        QObject::connect(&again, &QTimer::timeout, &view, [&view, &again, &remaining, address] {
             view.load(address);
             if (--remaining <= 0) {
                 again.stop();
             }
         });
-        again.start(parser.value(interval).toInt());
         view.load(address);
-        --remaining;
+        if (--remaining > 0) {
+            again.start(parser.value(interval).toInt());
+        }
     }
     return QApplication::exec();
 }

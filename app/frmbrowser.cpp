@@ -165,6 +165,8 @@ void FrmBrowser::buildInfoStrip() {
     place(LoadTime, 4635, 345, 405, 315);
     Snapshots = make<CheckBox>(strip, u"Snapshots"_s, u"Snapshot"_s);
     place(Snapshots, 5940, 405, 1005, 195);
+    // The caption has just room enough beside the graph with a narrow gap after the box.
+    Snapshots->setStyleSheet(u"QCheckBox { spacing: 2px; }"_s);
 
     LoadGraph = make<PictureBox>(strip, u"LoadGraph"_s);
     LoadGraph->setBackColor(QColor(0, 0, 0));

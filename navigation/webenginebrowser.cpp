@@ -49,6 +49,14 @@ void WebEngineBrowser::prepareEnvironment() {
         flags.append(flags.isEmpty() ? "" : " ").append("--disable-features=PaintHolding");
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     }
+    // The view is drawn by a Qt Quick scene inside the window. With OpenGL (software OpenGL on
+    // most test machines) every change of a text box recomposes the whole window through it:
+    // the one-second counter alone cost about 1 % of a core. Drawn in software, the window
+    // repaints only what changed (0.1 %) and a page load costs half the CPU time. A user who
+    // needs the engine's OpenGL (WebGL pages) sets QT_QUICK_BACKEND themselves.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
+        qputenv("QT_QUICK_BACKEND", "software");
+    }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 

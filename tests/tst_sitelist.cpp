@@ -190,11 +190,7 @@ void TestSiteList::resolve() {
 // Start-up loads an absolute path as given; Open looks for it under the program folder.
 void TestSiteList::openLooksUnderTheProgramFolder() {
     Harness harness;
-    const QString absolute = harness.folder.path() + u"/elsewhere.txt"_s;
-    QFile file(absolute);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("one\r\ntwo\r\n");
-    file.close();
+    const QString absolute = harness.writeOutsideFile(u"elsewhere.txt"_s, "one\r\ntwo\r\n");
 
     FrmBrowser& form = harness.form();
     form.LinkPath->setText(absolute);

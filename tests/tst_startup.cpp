@@ -124,11 +124,7 @@ void TestStartup::sizeThatIsNotANumber() {
 
 void TestStartup::absoluteSiteList() {
     Harness harness;
-    const QString path = harness.folder.path() + u"/elsewhere list.txt"_s;
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("x,y,z");
-    file.close();
+    const QString path = harness.writeOutsideFile(u"elsewhere list.txt"_s, "x,y,z");
     harness.store->SaveSetting(u"Tarnwell"_s, u"Tarnwell"_s, u"Linklist"_s, path);
     harness.program->start();
     QCOMPARE(harness.form().cboAddress->count(), 3);

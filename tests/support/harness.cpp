@@ -15,9 +15,21 @@ Harness::Harness(BrowserControl* browser, const QString& config) {
                           ProgramInfo{programFolder(), QStringLiteral("vantrel")}});
 }
 
-void Harness::writeFile(const QString& name, const QByteArray& bytes) const {
-    QFile file(programFolder() + QLatin1Char('/') + name);
+namespace {
+void write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
         file.write(bytes);
     }
+}
+} // namespace
+
+void Harness::writeFile(const QString& name, const QByteArray& bytes) const {
+    write(programFolder() + QLatin1Char('/') + name, bytes);
+}
+
+QString Harness::writeOutsideFile(const QString& name, const QByteArray& bytes) const {
+    const QString path = folder.path() + QLatin1Char('/') + name;
+    write(path, bytes);
+    return path;
 }

@@ -46,6 +46,8 @@ public:
     QString configFolder() const { return folder.path() + QStringLiteral("/config"); }
     // Writes a file into the program folder.
     void writeFile(const QString& name, const QByteArray& bytes) const;
+    // Writes a file beside the program folder, and returns its path.
+    QString writeOutsideFile(const QString& name, const QByteArray& bytes) const;
 
     QTemporaryDir folder;
     FakeMessages messages;

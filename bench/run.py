@@ -335,8 +335,9 @@ def main():
     row(f"CPU per load, own process ({loads_v} / {loads_r} loads)", per_v, per_r, "ms", "report")
 
     shown, running, total = ten_instances(server)
-    rows.append((f"Ten instances: windows shown {shown}, running {running}", total, mem_v * 10,
-                 "MiB", total / (mem_v * 10), "all 10 run", shown == 10 and running == 10))
+    rows.append((f"Ten instances, whole trees (PSS): windows shown {shown}, running {running}; "
+                 f"{total / 10:.0f} MiB a copy", total, float("nan"), "MiB", float("nan"),
+                 "all 10 run", shown == 10 and running == 10))
     print(f"ten instances: shown {shown}, running {running}, total {total:.0f} MiB", flush=True)
 
     growth, samples = attempt(lambda: long_run("vantrel", server))
@@ -365,9 +366,9 @@ def main():
     lines += ["", "Long-run RSS samples (MiB, one a minute): VanTrel "
               + ", ".join(f"{s:.0f}" for s in samples) + "; reference "
               + ", ".join(f"{s:.0f}" for s in samples_r), ""]
+    reasons = sorted({error.split(": ", 2)[-1].split(" / ")[0] for error in FAILED_STARTS})
     lines += [f"Runs repeated because the program ended before its window showed: "
-              f"{len(FAILED_STARTS)}" + (f" ({'; '.join(FAILED_STARTS)})" if FAILED_STARTS else ""),
-              ""]
+              f"{len(FAILED_STARTS)}" + (f" ({'; '.join(reasons)})" if reasons else ""), ""]
     text = "\n".join(lines)
     print("\n" + text)
     with open(os.path.join(ROOT, "bench", "results.md"), "w") as f:

@@ -3,11 +3,14 @@
 #include "wholefile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QThread>
 
 #include <optional>
 
@@ -142,6 +145,23 @@ Place find(const QStringList& lines, const QString& section, const QString& key)
     return place;
 }
 
+// QLockFile's own wait sleeps ever longer between tries (up to seconds), so among several
+// copies writing at once a waiting one can miss every moment the lock is free. Trying again
+// after a few milliseconds, with a little jitter, shares the lock fairly.
+bool takeLock(QLockFile& lock) {
+    constexpr qint64 patienceMs = 10000;
+    QElapsedTimer waited;
+    waited.start();
+    while (!lock.tryLock(0)) {
+        if (lock.error() == QLockFile::PermissionError || lock.error() == QLockFile::UnknownError ||
+            waited.elapsed() > patienceMs) {
+            return false;
+        }
+        QThread::msleep(2 + QRandomGenerator::global()->bounded(6));
+    }
+    return true;
+}
+
 } // namespace
 
 IniSettingsStore::IniSettingsStore(QString configFolder) : m_folder(std::move(configFolder)) {
@@ -188,7 +208,7 @@ bool IniSettingsStore::SaveSetting(const QString& application, const QString& se
         return false;
     }
     QLockFile lock(path + u".lock"_s);
-    if (!lock.tryLock(10000)) {
+    if (!takeLock(lock)) {
         return false;
     }
     auto lines = readLines(path);

@@ -27,11 +27,19 @@ private slots:
 
 private:
     static void fill(Harness& harness, const QStringList& entries);
+    // Fills the list, sets the delay and switches cycling on.
+    static void cycle(Harness& harness, const QStringList& entries, const QString& delay);
     static void tick(Harness& harness, int times = 1);
 };
 
 void TestCycle::fill(Harness& harness, const QStringList& entries) {
     harness.form().cboAddress->addItems(entries);
+}
+
+void TestCycle::cycle(Harness& harness, const QStringList& entries, const QString& delay) {
+    fill(harness, entries);
+    harness.form().interval->setText(delay);
+    harness.form().CycleUrls->setValue(1);
 }
 
 void TestCycle::tick(Harness& harness, int times) {
@@ -45,9 +53,7 @@ void TestCycle::tick(Harness& harness, int times) {
 void TestCycle::stepsThroughTheList() {
     Harness harness;
     FrmBrowser& form = harness.form();
-    fill(harness, {u"zero"_s, u"one"_s, u"two"_s});
-    form.interval->setText(u"5"_s);
-    form.CycleUrls->setValue(1);
+    cycle(harness, {u"zero"_s, u"one"_s, u"two"_s}, u"5"_s);
     QSignalSpy captions(&form, &QWidget::windowTitleChanged);
 
     QStringList indexCaptions;
@@ -124,9 +130,7 @@ void TestCycle::emptyList() {
 void TestCycle::insertionKeepsTheIndex() {
     Harness harness;
     FrmBrowser& form = harness.form();
-    fill(harness, {u"http://a/"_s, u"http://b/"_s, u"http://c/"_s});
-    form.interval->setText(u"1"_s);
-    form.CycleUrls->setValue(1);
+    cycle(harness, {u"http://a/"_s, u"http://b/"_s, u"http://c/"_s}, u"1"_s);
     tick(harness);
     QCOMPARE(form.currentAddressIndex, 1);
     harness.fake().finish(u"http://elsewhere/"_s, u"Elsewhere"_s);
@@ -139,9 +143,7 @@ void TestCycle::insertionKeepsTheIndex() {
 void TestCycle::mouseChoiceLeavesTheIndex() {
     Harness harness;
     FrmBrowser& form = harness.form();
-    fill(harness, {u"a"_s, u"b"_s, u"c"_s});
-    form.interval->setText(u"1"_s);
-    form.CycleUrls->setValue(1);
+    cycle(harness, {u"a"_s, u"b"_s, u"c"_s}, u"1"_s);
     tick(harness); // loads b, index 1
     form.cboAddress->setCurrentIndex(0);
     emit form.cboAddress->activated(0); // the user picks a
@@ -163,9 +165,7 @@ void TestCycle::shorterListWraps() {
 void TestCycle::oneEntryReloadsIt() {
     Harness harness;
     FrmBrowser& form = harness.form();
-    fill(harness, {u"only"_s});
-    form.interval->setText(u"2"_s);
-    form.CycleUrls->setValue(1);
+    cycle(harness, {u"only"_s}, u"2"_s);
     tick(harness, 4);
     QCOMPARE(harness.fake().navigations, QStringList({u"only"_s, u"only"_s}));
     QCOMPARE(form.curtime->text(), u"0"_s);

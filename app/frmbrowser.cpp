@@ -7,6 +7,7 @@
 #include "twips.h"
 #include "windowicon.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
@@ -16,9 +17,11 @@
 #include <QPixmap>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -59,6 +62,16 @@ QKeySequence ctrl(Qt::Key key) {
     return QKeySequence(Qt::CTRL | key);
 }
 
+// The strip's captions must fit the twips geometry of their labels: a narrow face at the
+// dialog size leaves every one of them whole ("Errors:" needs 27 of its 31 pixels).
+QFont stripFont(const QFont& base) {
+    QFont narrow = base;
+    narrow.setFamilies({u"Liberation Sans Narrow"_s});
+    narrow.setStretch(QFont::Condensed); // another condensed face where that one is missing
+    narrow.setPointSizeF(8);
+    return narrow;
+}
+
 } // namespace
 
 FrmBrowser::FrmBrowser(BrowserControl* webControl, QWidget* parent)
@@ -84,6 +97,22 @@ FrmBrowser::FrmBrowser(BrowserControl* webControl, QWidget* parent)
     buildWindowMenu();
     buildHelpMenu();
     buildTabOrder();
+    for (const QAction* menu : menuBar()->actions()) {
+        for (const QAction* action : menu->menu()->actions()) {
+            m_menuShortcuts.append(action->shortcut());
+        }
+    }
+    // A text box binds some of the menus' keys itself (Ctrl+E moves to the line's end): the
+    // menu keys must win wherever the focus is, the browser included.
+    qApp->installEventFilter(this);
+    // The browser comes first in the focus order, and has the focus when the window opens.
+    WebControl->setFocus();
+
+    m_targetExpiry.setSingleShot(true);
+    m_targetExpiry.setInterval(2s);
+    connect(&m_targetExpiry, &QTimer::timeout, this, [this] {
+        m_targetOuterWidth = m_targetOuterHeight = -1;
+    });
 
     // Client area 9480 x 6495 twips below the menu bar.
     resize(twips::toPixelsX(9480), twips::toPixelsY(6495) + menuBar()->sizeHint().height());
@@ -105,10 +134,12 @@ void FrmBrowser::buildControls(QWidget* client) {
     docbgrd->setBackColor(palette().color(QPalette::Window));
 
     picAddress = make<QWidget>(client, u"picAddress"_s);
+    picAddress->setFont(stripFont(font()));
     place(picAddress, 0, 0, 9480, 720);
     buildInfoStrip();
 
     snapshotframe = make<QWidget>(client, u"snapshotframe"_s);
+    snapshotframe->setFont(stripFont(font()));
     place(snapshotframe, 4590, 2070, 4785, 4320);
     buildSnapshotPanel();
     snapshotframe->hide();
@@ -134,7 +165,12 @@ void FrmBrowser::buildInfoStrip() {
     cboAddress->setCompleter(nullptr);
     cboAddress->setMaxCount(32767);
     place(cboAddress, 2250, 0, 3915, 315);
-    cboAddress->lineEdit()->installEventFilter(this);
+    // The box is the focus widget and hands keys to its line edit by a direct call: Enter is
+    // caught on the box itself. Only a choice from the list, or Enter, may load an address:
+    // the box's own matching of typed text against the list when its line edit loses the
+    // focus would load an entry merely by leaving the box.
+    cboAddress->installEventFilter(this);
+    disconnect(cboAddress->lineEdit(), &QLineEdit::editingFinished, cboAddress, nullptr);
     connect(cboAddress, &QComboBox::activated, this, &FrmBrowser::cboAddressClick);
 
     CycleUrls = make<CheckBox>(strip, u"CycleUrls"_s, u"&Cycle"_s);
@@ -289,36 +325,67 @@ double FrmBrowser::outerHeight() const {
     return twips::fromPixelsY(frameGeometry().height());
 }
 
+QSize FrmBrowser::frameExtents() const {
+    return frameGeometry().size() - size();
+}
+
+QSize FrmBrowser::maxOuterSize() const {
+    const QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
+    return on ? on->availableGeometry().size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+int FrmBrowser::clampOuter(double value, Qt::Orientation orientation) const {
+    const bool across = orientation == Qt::Horizontal;
+    const int wanted = across ? twips::toPixelsX(value) : twips::toPixelsY(value);
+    const QSize frame = frameExtents();
+    const QSize least = minimumSizeHint().expandedTo(minimumSize()).expandedTo(QSize(1, 1));
+    const int smallest = across ? least.width() + frame.width() : least.height() + frame.height();
+    const int largest = across ? maxOuterSize().width() : maxOuterSize().height();
+    return std::max(std::min(wanted, largest), smallest);
+}
+
 void FrmBrowser::setOuterWidth(double value) {
-    const int outer = twips::toPixelsX(value);
-    m_pendingOuterWidth = isVisible() ? -1 : outer;
-    resize(std::max(outer - (frameGeometry().width() - width()), 0), height());
+    m_targetOuterWidth = clampOuter(value, Qt::Horizontal);
+    m_targetFrame = frameExtents();
+    if (isVisible()) {
+        m_targetExpiry.start();
+    }
+    resize(std::max(m_targetOuterWidth - m_targetFrame.width(), 1), height());
 }
 
 void FrmBrowser::setOuterHeight(double value) {
-    const int outer = twips::toPixelsY(value);
-    m_pendingOuterHeight = isVisible() ? -1 : outer;
-    resize(width(), std::max(outer - (frameGeometry().height() - height()), 0));
+    m_targetOuterHeight = clampOuter(value, Qt::Vertical);
+    m_targetFrame = frameExtents();
+    if (isVisible()) {
+        m_targetExpiry.start();
+    }
+    resize(width(), std::max(m_targetOuterHeight - m_targetFrame.height(), 1));
+}
+
+void FrmBrowser::applyOuterTarget() {
+    const QSize frame = frameExtents();
+    if (frame == m_targetFrame) {
+        return;
+    }
+    m_targetFrame = frame;
+    const int outerWidth = m_targetOuterWidth >= 0 ? m_targetOuterWidth : frameGeometry().width();
+    const int outerHeight =
+        m_targetOuterHeight >= 0 ? m_targetOuterHeight : frameGeometry().height();
+    resize(std::max(outerWidth - frame.width(), 1), std::max(outerHeight - frame.height(), 1));
 }
 
 bool FrmBrowser::event(QEvent* event) {
     const bool handled = QMainWindow::event(event);
-    // The frame is known only once the window is shown (and decorated, under a window
-    // manager): an outer size set before then is applied again, so the window does not
-    // grow by its frame at every start.
     const auto type = event->type();
-    if ((type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) && isVisible() &&
-        (m_pendingOuterWidth >= 0 || m_pendingOuterHeight >= 0)) {
-        const QSize frame = frameGeometry().size() - size();
-        if (frame.width() > 0 || frame.height() > 0) {
-            const int outerWidth =
-                m_pendingOuterWidth >= 0 ? m_pendingOuterWidth : frameGeometry().width();
-            const int outerHeight =
-                m_pendingOuterHeight >= 0 ? m_pendingOuterHeight : frameGeometry().height();
-            m_pendingOuterWidth = m_pendingOuterHeight = -1;
-            resize(std::max(outerWidth - frame.width(), 0),
-                   std::max(outerHeight - frame.height(), 0));
-        }
+    if (type == QEvent::Show && !m_targetExpiry.isActive()) {
+        m_targetExpiry.start();
+    }
+    const bool held = m_targetOuterWidth >= 0 || m_targetOuterHeight >= 0;
+    const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
+    if (held && normal && isVisible() &&
+        (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize ||
+         type == QEvent::WindowStateChange)) {
+        applyOuterTarget();
     }
     return handled;
 }
@@ -341,13 +408,29 @@ void FrmBrowser::resizeEvent(QResizeEvent* event) {
     emit resized();
 }
 
+bool FrmBrowser::isMenuShortcut(const QKeyEvent* key) const {
+    const QKeySequence pressed(key->keyCombination());
+    return std::any_of(m_menuShortcuts.cbegin(), m_menuShortcuts.cend(),
+                       [&pressed](const QKeySequence& shortcut) { return shortcut == pressed; });
+}
+
 bool FrmBrowser::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_client && event->type() == QEvent::Resize) {
+    const auto type = event->type();
+    if (type == QEvent::ShortcutOverride) {
+        // Left unaccepted, the key goes to the menu's shortcut instead of the focus widget.
+        const auto* target = qobject_cast<QWidget*>(watched);
+        if (target && target->window() == this &&
+            isMenuShortcut(static_cast<QKeyEvent*>(event))) {
+            event->ignore();
+            return true;
+        }
+    } else if (watched == m_client && type == QEvent::Resize) {
         // The info strip is docked to the top: it always spans the client width.
         picAddress->resize(m_client->width(), picAddress->height());
-    } else if (watched == cboAddress->lineEdit() && event->type() == QEvent::KeyPress) {
+    } else if (watched == cboAddress && type == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // Consumed: the box's own handling of Enter would match the text against the list.
             emit cboAddressKeyPress(13);
             return true;
         }

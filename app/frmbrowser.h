@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QMainWindow>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <array>
@@ -10,6 +13,7 @@ class CheckBox;
 class ImageHolder;
 class PictureBox;
 class QAction;
+class QKeyEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -105,11 +109,15 @@ public:
     static void setText(QLineEdit* box, const QString& text);
 
     // Sizes in twips. Outer is the frame as the window manager reports it; inner is the
-    // client area below the menu bar.
+    // client area below the menu bar. An outer size is kept between the smallest window the
+    // toolkit lays out and the screen's available area: a window too small is never mapped,
+    // and one too large costs the engine gigabytes.
     double outerWidth() const;
     double outerHeight() const;
     void setOuterWidth(double twips);
     void setOuterHeight(double twips);
+    // The largest outer size the screen the window is on can show, in pixels.
+    QSize maxOuterSize() const;
     double innerWidth() const;
     double innerHeight() const;
 
@@ -138,8 +146,20 @@ private:
     void buildWindowMenu();
     void buildHelpMenu();
 
+    // The frame around the client size: title bar, borders and (for QMainWindow) nothing else.
+    QSize frameExtents() const;
+    int clampOuter(double twips, Qt::Orientation orientation) const;
+    void applyOuterTarget();
+    bool isMenuShortcut(const QKeyEvent* key) const;
+
     QWidget* m_client = nullptr;
-    // An outer size set before the window had its frame; applied again once it has one.
-    int m_pendingOuterWidth = -1;
-    int m_pendingOuterHeight = -1;
+    // The outer size last set by the program. The frame it must fit is known only once the
+    // window manager has decorated the window, and a window brought back from maximized gets
+    // its normal frame only after it has been sized: while the target is held, a change of
+    // the frame sizes the window again. It is let go two seconds after the window shows.
+    int m_targetOuterWidth = -1;
+    int m_targetOuterHeight = -1;
+    QSize m_targetFrame;
+    QTimer m_targetExpiry;
+    QList<QKeySequence> m_menuShortcuts;
 };

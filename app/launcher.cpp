@@ -1,6 +1,7 @@
 #include "launcher.h"
 
 #include "messagebox.h"
+#include "opener.h"
 #include "processstarter.h"
 
 #include <QCoreApplication>
@@ -38,16 +39,11 @@ QString Launcher::siteAddress() const {
 
 // A file address names the page itself: a folder's address would show its listing.
 void Launcher::mAboutTarnwell_Click() {
-    open(siteAddress() + u"/help/index.html"_s);
+    const QString address = siteAddress() + u"/help/index.html"_s;
+    m_opener.open(address, u"the help page %1"_s.arg(address));
 }
 
 void Launcher::mProducts_Click() {
-    open(siteAddress() + u"/index.html"_s);
-}
-
-void Launcher::open(const QString& address) {
-    if (!m_starter.start(u"xdg-open"_s, {address})) {
-        m_messages.show(u"Could not open %1: the desktop's opener (xdg-open) could not be "
-                        u"started."_s.arg(address));
-    }
+    const QString address = siteAddress() + u"/index.html"_s;
+    m_opener.open(address, u"the web site %1"_s.arg(address));
 }

@@ -5,13 +5,15 @@
 #include <QString>
 
 class MessageBox;
+class Opener;
 class ProcessStarter;
 
 // Starts further copies of the program, and opens the help pages in the system's browser.
 class Launcher {
 public:
-    Launcher(ProcessStarter& starter, MessageBox& messages, ProgramInfo program)
-        : m_starter(starter), m_messages(messages), m_program(std::move(program)) {}
+    Launcher(ProcessStarter& starter, Opener& opener, MessageBox& messages, ProgramInfo program)
+        : m_starter(starter), m_opener(opener), m_messages(messages),
+          m_program(std::move(program)) {}
 
     void mLaunchInstance_Click();
     void m5Instances_Click();
@@ -25,9 +27,9 @@ public:
 
 private:
     bool launchCopy();
-    void open(const QString& address);
 
     ProcessStarter& m_starter;
+    Opener& m_opener;
     MessageBox& m_messages;
     ProgramInfo m_program;
 };

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -45,8 +46,10 @@ void Layout::Form_Resize() {
             m_store.SaveSetting(u"Tarnwell"_s, u"Vantrel"_s, key, textnumber::stored(whole));
             QCoreApplication::processEvents();
         };
-        store(u"Width"_s, m_form.outerWidth());
-        store(u"Height"_s, m_form.outerHeight());
+        // Never more than the screen shows: the next start restores what it stores.
+        const QSize most = m_form.maxOuterSize();
+        store(u"Width"_s, std::min(m_form.outerWidth(), twips::fromPixelsX(most.width())));
+        store(u"Height"_s, std::min(m_form.outerHeight(), twips::fromPixelsY(most.height())));
     }
 
     PictureBox* graph = m_form.LoadGraph;

@@ -11,6 +11,7 @@
 #include "loadtimegraph.h"
 #include "messagebox.h"
 #include "navigatecomplete.h"
+#include "opener.h"
 #include "picturebox.h"
 #include "sitelistfile.h"
 #include "snapshot.h"
@@ -29,21 +30,26 @@ Program::Program(BrowserControl* browser, Services services)
         services.messages = m_ownMessages.get();
     }
     MessageBox& messages = *services.messages;
+    if (!services.opener) {
+        m_ownOpener = std::make_unique<QtOpener>(messages);
+        services.opener = m_ownOpener.get();
+    }
+    Opener& opener = *services.opener;
     const ProgramInfo& program = services.program;
 
     m_addressBar = std::make_unique<AddressBar>(form);
     m_navigateComplete = std::make_unique<NavigateComplete>(form, messages);
     m_siteList =
-        std::make_unique<SiteListFile>(form, services.store, services.starter, messages, program);
+        std::make_unique<SiteListFile>(form, services.store, opener, messages, program);
     m_cycle = std::make_unique<CycleDriver>(form, services.store);
     m_graph = std::make_unique<LoadTimeGraph>(form);
     m_snapshot = std::make_unique<Snapshot>(form, services.clipboard, program);
     m_stats = std::make_unique<LoadStats>(form, *m_graph, *m_snapshot);
     m_snapshotCommands =
-        std::make_unique<SnapshotCommands>(*m_snapshot, services.starter, messages, program);
+        std::make_unique<SnapshotCommands>(*m_snapshot, opener, messages, program);
     m_startup = std::make_unique<Startup>(form, services.store, *m_siteList, program);
     m_layout = std::make_unique<Layout>(form, services.store);
-    m_launcher = std::make_unique<Launcher>(services.starter, messages, program);
+    m_launcher = std::make_unique<Launcher>(services.starter, opener, messages, program);
 
     connectControls();
     connectMenus();

@@ -15,6 +15,7 @@ class LoadStats;
 class LoadTimeGraph;
 class MessageBox;
 class NavigateComplete;
+class Opener;
 class ProcessStarter;
 class SettingsStore;
 class SiteListFile;
@@ -22,13 +23,14 @@ class Snapshot;
 class SnapshotCommands;
 class Startup;
 
-// What the program reaches outside itself. A null message box means the real one.
+// What the program reaches outside itself. A null message box or opener means the real one.
 struct Services {
     SettingsStore& store;
     ProcessStarter& starter;
     Clipboard& clipboard;
     MessageBox* messages = nullptr;
     ProgramInfo program;
+    Opener* opener = nullptr;
 };
 
 // The whole program: the window, the small classes that handle its events, and the wiring
@@ -60,6 +62,7 @@ private:
 
     std::unique_ptr<FrmBrowser> m_form;
     std::unique_ptr<MessageBox> m_ownMessages;
+    std::unique_ptr<Opener> m_ownOpener;
     std::unique_ptr<AddressBar> m_addressBar;
     std::unique_ptr<NavigateComplete> m_navigateComplete;
     std::unique_ptr<SiteListFile> m_siteList;

@@ -1,7 +1,7 @@
 #include "snapshotcommands.h"
 
 #include "messagebox.h"
-#include "processstarter.h"
+#include "opener.h"
 #include "snapshotter.h"
 
 using namespace Qt::StringLiterals;
@@ -13,8 +13,5 @@ void SnapshotCommands::mSnapshot_Click() {
 }
 
 void SnapshotCommands::mDirectory_Click() {
-    if (!m_starter.start(u"xdg-open"_s, {m_program.folder})) {
-        m_messages.show(u"Could not open the folder \"%1\": the desktop's opener (xdg-open) "
-                        u"could not be started."_s.arg(m_program.folder));
-    }
+    m_opener.open(m_program.folder, u"the folder \"%1\""_s.arg(m_program.folder));
 }

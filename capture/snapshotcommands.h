@@ -3,15 +3,15 @@
 #include "programinfo.h"
 
 class MessageBox;
-class ProcessStarter;
+class Opener;
 class Snapshotter;
 
 // "Capture &Snapshot" and "&Directory".
 class SnapshotCommands {
 public:
-    SnapshotCommands(Snapshotter& snapshots, ProcessStarter& starter, MessageBox& messages,
+    SnapshotCommands(Snapshotter& snapshots, Opener& opener, MessageBox& messages,
                      ProgramInfo program)
-        : m_snapshots(snapshots), m_starter(starter), m_messages(messages),
+        : m_snapshots(snapshots), m_opener(opener), m_messages(messages),
           m_program(std::move(program)) {}
 
     void mSnapshot_Click();
@@ -19,7 +19,7 @@ public:
 
 private:
     Snapshotter& m_snapshots;
-    ProcessStarter& m_starter;
+    Opener& m_opener;
     MessageBox& m_messages;
     ProgramInfo m_program;
 };

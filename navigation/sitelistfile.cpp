@@ -2,13 +2,14 @@
 
 #include "frmbrowser.h"
 #include "messagebox.h"
-#include "processstarter.h"
+#include "opener.h"
 #include "settingsstore.h"
 #include "sitelistformat.h"
 #include "wholefile.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 
@@ -19,17 +20,17 @@ namespace {
 constexpr qint64 maxBytes = 64 * 1024 * 1024;
 } // namespace
 
-SiteListFile::SiteListFile(FrmBrowser& form, SettingsStore& store, ProcessStarter& starter,
+SiteListFile::SiteListFile(FrmBrowser& form, SettingsStore& store, Opener& opener,
                            MessageBox& messages, ProgramInfo program)
-    : m_form(form), m_store(store), m_starter(starter), m_messages(messages),
+    : m_form(form), m_store(store), m_opener(opener), m_messages(messages),
       m_program(std::move(program)) {}
 
 QString SiteListFile::resolve(const QString& path) const {
-    return path.contains(u'/') ? path : m_program.file(path);
+    return QDir::isAbsolutePath(path) ? path : m_program.file(path);
 }
 
 QString SiteListFile::commandPath() const {
-    return m_program.file(m_form.LinkPath->text());
+    return resolve(m_form.LinkPath->text());
 }
 
 void SiteListFile::SiteLoadList(const QString& path) {
@@ -60,7 +61,12 @@ void SiteListFile::SiteSaveList(const QString& path) {
     for (int i = 0; i < box->count(); ++i) {
         entries.append(box->itemText(i));
     }
-    writeWholeFile(path, sitelistformat::format(entries).toLocal8Bit());
+    // The addresses collected during a run exist nowhere else: a failed save must be seen.
+    QString reason;
+    if (!writeWholeFile(path, sitelistformat::format(entries).toLocal8Bit(), &reason)) {
+        m_messages.show(u"Could not save the site list to \"%1\": %2. The file was left as "
+                        u"it was."_s.arg(path, reason));
+    }
 }
 
 void SiteListFile::mOpen_Click() {
@@ -73,10 +79,7 @@ void SiteListFile::mSave_Click() {
 
 void SiteListFile::msitelist_Click() {
     const QString path = commandPath();
-    if (!m_starter.start(u"xdg-open"_s, {path})) {
-        m_messages.show(u"Could not open the site list \"%1\": the desktop's opener (xdg-open) "
-                        u"could not be started."_s.arg(path));
-    }
+    m_opener.open(path, u"the site list \"%1\""_s.arg(path));
 }
 
 void SiteListFile::LinkPath_Change() {

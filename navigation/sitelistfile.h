@@ -6,20 +6,21 @@
 
 class FrmBrowser;
 class MessageBox;
-class ProcessStarter;
+class Opener;
 class SettingsStore;
 
 // The site list's file: loading it into the address box, saving the box's list, the three
 // File-menu commands and the persisting of the path box.
 class SiteListFile {
 public:
-    SiteListFile(FrmBrowser& form, SettingsStore& store, ProcessStarter& starter,
-                 MessageBox& messages, ProgramInfo program);
+    SiteListFile(FrmBrowser& form, SettingsStore& store, Opener& opener, MessageBox& messages,
+                 ProgramInfo program);
 
-    // A text that contains "/" is a path used as given; any other names a file in the
-    // program folder. Ends quietly at the first failure, keeping what was read.
+    // Loads the file that `path` names (see resolve()). Ends quietly at the first failure,
+    // keeping what was read.
     void SiteLoadList(const QString& path);
-    // Writes to the path as given. The file is replaced only once it is wholly written.
+    // Writes to the path as given. The file is replaced only once it is wholly written; a
+    // save that fails says so, and leaves the file as it was.
     void SiteSaveList(const QString& path);
 
     void mOpen_Click();
@@ -27,6 +28,8 @@ public:
     void msitelist_Click();
     void LinkPath_Change();
 
+    // The file a site list name stands for, the same for start-up and every command: an
+    // absolute path as given, any other name in the program folder.
     QString resolve(const QString& path) const;
 
 private:
@@ -34,7 +37,7 @@ private:
 
     FrmBrowser& m_form;
     SettingsStore& m_store;
-    ProcessStarter& m_starter;
+    Opener& m_opener;
     MessageBox& m_messages;
     ProgramInfo m_program;
 };

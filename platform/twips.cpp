@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace twips {
@@ -19,8 +20,14 @@ double perPixel(bool horizontal) {
     return dpi > 0 ? 1440.0 / dpi : fallback;
 }
 
+// Saturates far beyond any screen, so that a stored size of 1e300 stays a number.
 int toPixels(double twips, double factor) {
-    return static_cast<int>(std::lround(twips / factor));
+    constexpr double limit = 1 << 24;
+    const double pixels = twips / factor;
+    if (std::isnan(pixels)) {
+        return 0;
+    }
+    return static_cast<int>(std::lround(std::clamp(pixels, -limit, limit)));
 }
 } // namespace
 

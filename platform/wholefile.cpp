@@ -2,16 +2,23 @@
 
 #include <QSaveFile>
 
-bool writeWholeFile(const QString& path, const QByteArray& bytes) {
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* reason) {
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) {
+    const auto fail = [&file, reason] {
+        if (reason) {
+            *reason = file.errorString();
+        }
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly)) {
+        return fail();
     }
     // A short write must not be committed.
     if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const bool failed = fail();
         file.cancelWriting();
-        return false;
+        return failed;
     }
-    return file.commit();
+    return file.commit() || fail();
 }

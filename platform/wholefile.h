@@ -7,4 +7,5 @@
 // temporary file beside it that takes the old one's place only once wholly written, so a
 // full disk or a refused name leaves any older file as it was. Where no temporary file can
 // be made beside it (a folder that is not writable), the file is written in place.
-bool writeWholeFile(const QString& path, const QByteArray& bytes);
+// On failure `reason`, when given, says why.
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* reason = nullptr);

@@ -39,7 +39,8 @@ void TestLaunchEndToEnd::copyComesUp() {
     const QString build = QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/.."_s);
     PidStarter starter;
     FakeMessages messages;
-    Launcher launcher(starter, messages, ProgramInfo{build, u"vantrel"_s});
+    FakeOpener opener;
+    Launcher launcher(starter, opener, messages, ProgramInfo{build, u"vantrel"_s});
 
     launcher.mLaunchInstance_Click();
     QCOMPARE(starter.pids.size(), 1);

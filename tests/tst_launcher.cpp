@@ -65,16 +65,13 @@ void TestLauncher::helpPages() {
     QFETCH(QString, page);
     Harness harness;
     harness.form().findChild<QAction*>(item)->trigger();
-    QCOMPARE(harness.starter.starts.size(), std::size_t(1));
-    QCOMPARE(harness.starter.starts[0].first, u"xdg-open"_s);
-    QCOMPARE(harness.starter.starts[0].second,
-             QStringList{QUrl::fromLocalFile(harness.programFolder() + page).toString()});
+    QCOMPARE(harness.opener.opened.size(), std::size_t(1));
+    const QString address = QUrl::fromLocalFile(harness.programFolder() + page).toString();
+    QCOMPARE(harness.opener.opened[0].first, address);
+    QVERIFY(harness.opener.opened[0].second.contains(address));
+    QVERIFY(harness.starter.starts.empty());
     QVERIFY(harness.fake().navigations.isEmpty());
     QCOMPARE(harness.form().caption(), u"Tarnwell VanTrel"_s);
-
-    harness.starter.failFrom = 0;
-    harness.form().findChild<QAction*>(item)->trigger();
-    QCOMPARE(harness.messages.shown.size(), 1);
 }
 
 // The build puts the pages beside the executable, as an installation does.

@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScreen>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -24,6 +25,7 @@ private slots:
     void minimizedStoresNothing();
     void presetStoresWidthThenHeight();
     void presetWhileMaximized();
+    void storedSizeFitsTheScreen();
 
 private:
     void setInner(int widthPixels, int heightPixels);
@@ -148,6 +150,19 @@ void TestLayout::presetWhileMaximized() {
     QVERIFY(!(form.windowState() & Qt::WindowMaximized));
     QCOMPARE(m_harness->store->GetSetting(u"Tarnwell"_s, u"VanTrel"_s, u"Width"_s, {}),
              u" 15360"_s);
+}
+
+// A window made larger than the screen (a window manager may allow it) stores no more than
+// the screen shows, so the next start is not given a size that costs the engine gigabytes.
+void TestLayout::storedSizeFitsTheScreen() {
+    FrmBrowser& form = m_harness->form();
+    form.resize(5000, 4000);
+    QTRY_COMPARE(form.width(), 5000);
+    const QSize screen = form.screen()->availableGeometry().size();
+    QCOMPARE(m_harness->store->GetSetting(u"Tarnwell"_s, u"VanTrel"_s, u"Width"_s, {}),
+             u" %1"_s.arg(screen.width() * 15));
+    QCOMPARE(m_harness->store->GetSetting(u"Tarnwell"_s, u"VanTrel"_s, u"Height"_s, {}),
+             u" %1"_s.arg(screen.height() * 15));
 }
 
 QTEST_MAIN(TestLayout)

@@ -2,6 +2,7 @@
 // for, and the three File-menu commands.
 #include "filesizelimit.h"
 #include "harness.h"
+#include "startup.h"
 #include "sitelistfile.h"
 #include "sitelistformat.h"
 
@@ -28,7 +29,7 @@ private slots:
     void loadAtMost32767Entries();
     void resolve_data();
     void resolve();
-    void openLooksUnderTheProgramFolder();
+    void everyCommandUsesTheSameFile();
     void saveFailureKeepsTheOldFile();
     void editOpensTheFile();
     void pathIsStored();
@@ -175,7 +176,7 @@ void TestSiteList::resolve_data() {
     QTest::addColumn<bool>("inProgramFolder");
     QTest::newRow("plain name") << u"list.txt"_s << true;
     QTest::newRow("name with blanks and shell characters") << u"my list;$(x).txt"_s << true;
-    QTest::newRow("relative path") << u"sub/list.txt"_s << false;
+    QTest::newRow("relative path") << u"sub/list.txt"_s << true;
     QTest::newRow("absolute path") << u"/tmp/list.txt"_s << false;
 }
 
@@ -187,25 +188,29 @@ void TestSiteList::resolve() {
     QCOMPARE(resolved, inProgramFolder ? harness.programFolder() + u'/' + path : path);
 }
 
-// Start-up loads an absolute path as given; Open looks for it under the program folder.
-void TestSiteList::openLooksUnderTheProgramFolder() {
+// Start-up, Open, Save and Edit all take an absolute path as given.
+void TestSiteList::everyCommandUsesTheSameFile() {
     Harness harness;
     const QString absolute = harness.writeOutsideFile(u"elsewhere.txt"_s, "one\r\ntwo\r\n");
-
     FrmBrowser& form = harness.form();
     form.LinkPath->setText(absolute);
-    harness.program->siteList().SiteLoadList(form.LinkPath->text());
+    harness.program->startup().Form_Load();
     QCOMPARE(form.cboAddress->count(), 2);
 
+    form.cboAddress->insertItem(0, u"three"_s);
+    form.mSave->trigger();
+    QVERIFY(harness.messages.shown.isEmpty());
+    QFile file(absolute);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("three\r\none\r\ntwo\r\n"));
+
+    form.cboAddress->clear();
     form.mOpen->trigger();
-    QCOMPARE(form.cboAddress->count(), 0);
+    QCOMPARE(form.cboAddress->count(), 3);
 
-    // A relative path is taken from the current folder.
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(harness.folder.path());
-    harness.program->siteList().SiteLoadList(u"./elsewhere.txt"_s);
-    QDir::setCurrent(previous);
-    QCOMPARE(form.cboAddress->count(), 2);
+    form.msitelist->trigger();
+    QCOMPARE(harness.opener.opened.size(), std::size_t(1));
+    QCOMPARE(harness.opener.opened[0].first, absolute);
 }
 
 // A save that cannot complete leaves the file it would have replaced as it was.
@@ -223,13 +228,17 @@ void TestSiteList::saveFailureKeepsTheOldFile() {
     QFile file(harness.programFolder() + u"/links.txt"_s);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("old\r\n"));
-    QVERIFY(harness.messages.shown.isEmpty());
+    // The user is told, with the file and the reason.
+    QCOMPARE(harness.messages.shown.size(), 1);
+    QVERIFY(harness.messages.shown[0].contains(file.fileName()));
 
     // A folder in the file's place: nothing is written and nothing ends.
     QDir(harness.programFolder()).mkdir(u"adir"_s);
     form.LinkPath->setText(u"adir"_s);
     form.mSave->trigger();
     QVERIFY(QFileInfo(harness.programFolder() + u"/adir"_s).isDir());
+    QCOMPARE(harness.messages.shown.size(), 2);
+    QVERIFY(harness.messages.shown[1].contains(harness.programFolder() + u"/adir"_s));
 }
 
 void TestSiteList::editOpensTheFile() {
@@ -237,16 +246,11 @@ void TestSiteList::editOpensTheFile() {
     FrmBrowser& form = harness.form();
     form.LinkPath->setText(u"my list; rm -rf x.txt"_s);
     form.msitelist->trigger();
-    QCOMPARE(harness.starter.starts.size(), std::size_t(1));
-    QCOMPARE(harness.starter.starts[0].first, u"xdg-open"_s);
-    QCOMPARE(harness.starter.starts[0].second,
-             QStringList{harness.programFolder() + u"/my list; rm -rf x.txt"_s});
+    const QString path = harness.programFolder() + u"/my list; rm -rf x.txt"_s;
+    QCOMPARE(harness.opener.opened.size(), std::size_t(1));
+    QCOMPARE(harness.opener.opened[0].first, path);
+    QVERIFY(harness.opener.opened[0].second.contains(path));
     QVERIFY(harness.messages.shown.isEmpty());
-
-    harness.starter.failFrom = 0;
-    form.msitelist->trigger();
-    QCOMPARE(harness.messages.shown.size(), 1);
-    QVERIFY(harness.messages.shown[0].contains(u"xdg-open"_s));
 }
 
 void TestSiteList::pathIsStored() {

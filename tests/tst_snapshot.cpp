@@ -165,13 +165,10 @@ void TestSnapshot::directory() {
     FrmBrowser& form = m_harness->form();
     form.mDirectory->trigger();
     form.mDirectory->trigger();
-    QCOMPARE(m_harness->starter.starts.size(), std::size_t(2));
-    QCOMPARE(m_harness->starter.starts[0].first, u"xdg-open"_s);
-    QCOMPARE(m_harness->starter.starts[0].second, QStringList{m_harness->programFolder()});
+    QCOMPARE(m_harness->opener.opened.size(), std::size_t(2));
+    QCOMPARE(m_harness->opener.opened[0].first, m_harness->programFolder());
+    QCOMPARE(m_harness->opener.opened[1].first, m_harness->programFolder());
     QVERIFY(m_harness->messages.shown.isEmpty());
-    m_harness->starter.failFrom = 0;
-    form.mDirectory->trigger();
-    QCOMPARE(m_harness->messages.shown.size(), 1);
 }
 
 QTEST_MAIN(TestSnapshot)

@@ -1,9 +1,12 @@
 // Start-up: what the window restores from the settings store and what it records there.
 #include "checkbox.h"
 #include "harness.h"
+#include "textnumber.h"
+#include "twips.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScreen>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -15,6 +18,8 @@ private slots:
     void storedValues_data();
     void storedValues();
     void sizeThatIsNotANumber();
+    void badStoredSize_data();
+    void badStoredSize();
     void absoluteSiteList();
     void storeThatCannotBeWritten();
 
@@ -70,7 +75,7 @@ void TestStartup::storedValues_data() {
     QTest::addColumn<int>("cycleValue");
     QTest::addColumn<QSize>("outerPixels");
     QTest::newRow("leading blanks") << u" 6000"_s << u" 12000"_s << u"0"_s << 0 << QSize(800, 400);
-    QTest::newRow("fractions floor") << u"6014.9"_s << u"12014"_s << u"0"_s << 0 << QSize(801, 401);
+    QTest::newRow("fractions floor") << u"6014.9"_s << u"9614"_s << u"0"_s << 0 << QSize(641, 401);
     QTest::newRow("cycle 1") << u"7185"_s << u"9600"_s << u"1"_s << 1 << QSize(640, 479);
     QTest::newRow("cycle 2 greyed") << u"7185"_s << u"9600"_s << u"2"_s << 2 << QSize(640, 479);
     QTest::newRow("cycle 1.5 rounds to even")
@@ -120,6 +125,41 @@ void TestStartup::sizeThatIsNotANumber() {
     QCOMPARE(form.outerWidth(), 9600.0);
     QTRY_VERIFY(
         harness.store->GetSetting(u"Tarnwell"_s, u"VanTrel"_s, u"Height"_s, {}).startsWith(u' '));
+}
+
+void TestStartup::badStoredSize_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("width not a number") << u"Width"_s << u"xyz"_s;
+    QTest::newRow("negative width") << u"Width"_s << u"-100"_s;
+    QTest::newRow("tiny width") << u"Width"_s << u"30"_s;
+    QTest::newRow("zero height") << u"Height"_s << u"0"_s;
+    QTest::newRow("huge width") << u"Width"_s << u"1e9"_s;
+    QTest::newRow("huge height") << u"Height"_s << u"99999999"_s;
+    QTest::newRow("beyond any integer") << u"Width"_s << u"1e300"_s;
+}
+
+// Whatever size is stored, the window is mapped, no larger than the screen shows, and the
+// size stored at its first display is one the next start can use.
+void TestStartup::badStoredSize() {
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    Harness harness;
+    harness.store->SaveSetting(u"Tarnwell"_s, u"Vantrel"_s, key, value);
+    harness.program->start();
+    FrmBrowser& form = harness.form();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QSize screen = form.screen()->availableGeometry().size();
+    QVERIFY(form.width() > 0 && form.height() > 0);
+    QVERIFY(form.frameGeometry().width() <= screen.width());
+    QVERIFY(form.frameGeometry().height() <= screen.height());
+
+    const auto stored = textnumber::toFloor(
+        harness.store->GetSetting(u"Tarnwell"_s, u"VanTrel"_s, key, {}));
+    QVERIFY(stored);
+    const double most = key == u"Width"_s ? twips::fromPixelsX(screen.width())
+                                          : twips::fromPixelsY(screen.height());
+    QVERIFY2(*stored > 0 && *stored <= most, qPrintable(QString::number(*stored)));
 }
 
 void TestStartup::absoluteSiteList() {

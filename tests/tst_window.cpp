@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -31,6 +33,8 @@ private slots:
     void menus_data();
     void menus();
     void printDoesNothing();
+    void captionsFit_data();
+    void captionsFit();
 
 private:
     std::unique_ptr<FrmBrowser> m_form;
@@ -238,6 +242,51 @@ void TestWindow::printDoesNothing() {
     QVERIFY(harness.messages.shown.isEmpty());
     QVERIFY(harness.fake().navigations.isEmpty());
     QVERIFY(!QFile::exists(harness.programFolder() + u"/links.txt"_s));
+}
+
+void TestWindow::captionsFit_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"Linklist", "Label1_1", "Label1_0", "Label3", "Label4_0",
+                             "Label4_1", "CycleUrls", "Snapshots", "Label2", "thumbnail",
+                             "fullsize"}) {
+        QTest::newRow(name) << QString::fromLatin1(name);
+    }
+}
+
+// Every caption is whole at the window's font: its text, and a box's indicator beside it,
+// fit the control's twips geometry.
+void TestWindow::captionsFit() {
+    QFETCH(QString, name);
+    QWidget* control = m_form->findChild<QWidget*>(name);
+    QVERIFY(control);
+    const QFontMetrics metrics(control->font());
+    QString text;
+    int needed = 0;
+    if (const auto* label = qobject_cast<QLabel*>(control)) {
+        text = label->text();
+        needed = metrics.horizontalAdvance(text);
+    } else {
+        const auto* button = qobject_cast<QAbstractButton*>(control);
+        QVERIFY(button);
+        text = button->text().remove(u'&');
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const bool radio = qobject_cast<const QRadioButton*>(button);
+        const QStyle* style = button->style();
+        needed = metrics.horizontalAdvance(text) +
+                 style->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth
+                                          : QStyle::PM_IndicatorWidth,
+                                    &option, button) +
+                 style->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing
+                                          : QStyle::PM_CheckBoxLabelSpacing,
+                                    &option, button);
+    }
+    QVERIFY2(needed <= control->width(),
+             qPrintable(u"\"%1\" needs %2 px of %3"_s.arg(text).arg(needed).arg(control->width())));
+    QVERIFY2(metrics.height() <= control->height() + 1,
+             qPrintable(u"\"%1\" is %2 px high in %3"_s.arg(text)
+                            .arg(metrics.height())
+                            .arg(control->height())));
 }
 
 QTEST_MAIN(TestWindow)

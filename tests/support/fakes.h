@@ -2,6 +2,7 @@
 
 #include "clipboard.h"
 #include "messagebox.h"
+#include "opener.h"
 #include "processstarter.h"
 
 #include <QImage>
@@ -35,4 +36,12 @@ public:
     void setImage(const QImage& picture) override { image = picture; }
     QImage image;
     int clears = 0;
+};
+
+class FakeOpener final : public Opener {
+public:
+    void open(const QString& target, const QString& what) override {
+        opened.emplace_back(target, what);
+    }
+    std::vector<std::pair<QString, QString>> opened; // (target, what)
 };

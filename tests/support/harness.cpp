@@ -12,7 +12,7 @@ Harness::Harness(BrowserControl* browser, const QString& config) {
     }
     program = std::make_unique<Program>(
         browser, Services{*store, starter, clipboard, &messages,
-                          ProgramInfo{programFolder(), QStringLiteral("vantrel")}});
+                          ProgramInfo{programFolder(), QStringLiteral("vantrel")}, &opener});
 }
 
 namespace {

@@ -53,6 +53,7 @@ public:
     FakeMessages messages;
     FakeStarter starter;
     FakeClipboard clipboard;
+    FakeOpener opener;
     std::unique_ptr<RecordingStore> store;
     FakeBrowser* fakeBrowser = nullptr;
     std::unique_ptr<Program> program;

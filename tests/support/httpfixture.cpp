@@ -59,6 +59,7 @@ void HttpFixture::onConnection() {
             const QByteArray target = request->split(' ').value(1);
             request->clear();
             ++m_requests;
+            m_targets.append(QString::fromLatin1(target));
             answer(socket, target);
         });
     }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTcpServer>
 
 #include <atomic>
@@ -32,6 +33,8 @@ public:
     static quint16 closedPort();
 
     int requests() const { return m_requests; }
+    // The path and query of every request, in order.
+    const QStringList& targets() const { return m_targets; }
 
 private:
     void onConnection();
@@ -39,4 +42,5 @@ private:
 
     QTcpServer m_server;
     int m_requests = 0;
+    QStringList m_targets;
 };

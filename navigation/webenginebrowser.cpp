@@ -1,5 +1,7 @@
 #include "webenginebrowser.h"
 
+#include "quietpage.h"
+
 #include <QCoreApplication>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -9,6 +11,9 @@
 
 #include <chrono>
 
+#include <csignal>
+
+#include <sys/types.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -23,18 +28,48 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent) : BrowserControl(parent) {
 
     // The main frame's navigation has committed once the view announces the new address;
     // load() (unlike setUrl()) announces it only then.
-    connect(m_view, &QWebEngineView::urlChanged, this, [this] {
-        if (m_navigating || m_busy) {
-            m_navigating = false;
-            emit NavigateComplete2();
-        }
-    });
+    connect(m_view, &QWebEngineView::urlChanged, this, &WebEngineBrowser::onUrlChanged);
     // The view's own signals: asking for its page here would start the engine before the
     // window is shown, which costs start-up time.
     connect(m_view, &QWebEngineView::loadStarted, this, &WebEngineBrowser::onLoadStarted);
     connect(m_view, &QWebEngineView::loadFinished, this, &WebEngineBrowser::awaitPaint);
     m_paintPoll.setInterval(10ms);
     connect(&m_paintPoll, &QTimer::timeout, this, &WebEngineBrowser::checkPainted);
+    // Every network load reports its start at once, before any answer from the server.
+    m_startWait.setSingleShot(true);
+    m_startWait.setInterval(1s);
+    connect(&m_startWait, &QTimer::timeout, this, [this] {
+        if (m_awaitingStart) {
+            endWithoutLoad();
+        }
+    });
+    m_rendererWait.setSingleShot(true);
+    m_rendererWait.setInterval(2s);
+    connect(&m_rendererWait, &QTimer::timeout, this, &WebEngineBrowser::restartRenderer);
+}
+
+QuietPage* WebEngineBrowser::page() {
+    if (!m_page) {
+        m_page = new QuietPage(m_view);
+        m_view->setPage(m_page);
+        connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
+            if (!m_restarting) {
+                return;
+            }
+            m_restarting = false;
+            m_engineLoading = false;
+            // The hung page's load has ended; the navigation that waited for it starts anew.
+            if (m_hungLoadUnfinished) {
+                m_awaitingPaint = true;
+                finishLoad();
+            }
+            m_busy = true;
+            m_navigating = true;
+            m_page->expect(m_address);
+            m_page->load(m_address);
+        });
+    }
+    return m_page;
 }
 
 void WebEngineBrowser::prepareEnvironment() {
@@ -67,9 +102,62 @@ void WebEngineBrowser::Navigate(const QString& address) {
     if (address.trimmed().isEmpty() || !url.isValid()) {
         return;
     }
+    QuietPage* quiet = page();
+    const bool rendererInUse = quiet->renderProcessPid() > 0;
+    m_hungLoadUnfinished = m_busy;
+    m_address = url;
     m_busy = true;
     m_navigating = true;
-    m_view->load(url);
+    // While the engine still has a load open, the one that replaces it reports no start.
+    m_awaitingStart = !m_engineLoading;
+    if (m_awaitingStart) {
+        m_startWait.start();
+    }
+    if (rendererInUse) {
+        checkRenderer();
+    }
+    quiet->expect(url);
+    quiet->load(url);
+}
+
+void WebEngineBrowser::checkRenderer() {
+    const quint64 question = ++m_rendererQuestion;
+    m_rendererWait.start();
+    m_page->runJavaScript(u"0"_s, QWebEngineScript::ApplicationWorld,
+                          [this, question](const QVariant&) {
+                              if (question == m_rendererQuestion) {
+                                  m_rendererWait.stop();
+                              }
+                          });
+}
+
+void WebEngineBrowser::restartRenderer() {
+    const qint64 pid = m_page ? m_page->renderProcessPid() : 0;
+    if (pid <= 0 || m_restarting) {
+        return;
+    }
+    m_restarting = true;
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
+
+void WebEngineBrowser::onUrlChanged() {
+    if (m_navigating || m_busy) {
+        m_navigating = false;
+        m_rendererWait.stop(); // the new page got through
+        emit NavigateComplete2();
+    }
+    // Committed without a start: the engine has moved within the page shown.
+    if (m_awaitingStart) {
+        endWithoutLoad();
+    }
+}
+
+void WebEngineBrowser::endWithoutLoad() {
+    m_awaitingStart = false;
+    m_startWait.stop();
+    m_navigating = false;
+    m_awaitingPaint = true;
+    finishLoad();
 }
 
 Outcome<QString> WebEngineBrowser::LocationName() const {
@@ -96,6 +184,9 @@ bool WebEngineBrowser::Busy() const {
 
 void WebEngineBrowser::onLoadStarted() {
     finishLoad(); // a load still waiting for its picture has ended all the same
+    m_awaitingStart = false;
+    m_startWait.stop();
+    m_engineLoading = true;
     m_busy = true;
 }
 
@@ -113,6 +204,11 @@ constexpr auto displayLag = 40ms;
 // frames after the load ended, the renderer has produced a frame of the finished page; the
 // check runs in a JavaScript world of its own, invisible to the page.
 void WebEngineBrowser::awaitPaint() {
+    m_engineLoading = false;
+    if (m_restarting) {
+        return; // the renderer was ended; the load it held is made again
+    }
+    m_rendererWait.stop();
     m_awaitingPaint = true;
     ++m_loadNumber;
     m_sinceLoadEnd.start();

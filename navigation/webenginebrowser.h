@@ -4,7 +4,9 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QUrl>
 
+class QuietPage;
 class QWebEngineView;
 
 // The browser control on Qt WebEngine (Chromium).
@@ -25,7 +27,12 @@ public:
     static void prepareEnvironment();
 
 private:
+    QuietPage* page();
     void onLoadStarted();
+    void onUrlChanged();
+    void endWithoutLoad();
+    void checkRenderer();
+    void restartRenderer();
     void awaitPaint();
     void checkPainted();
     void finishLoad();
@@ -38,4 +45,21 @@ private:
     QTimer m_paintPoll;
     QElapsedTimer m_sinceLoadEnd;
     bool m_navigating = false; // a load() was made whose commit has not been reported yet
+
+    QuietPage* m_page = nullptr; // made at the first navigation: making it starts the engine
+    QUrl m_address;              // what the last Navigate loads
+    // A navigation that starts no network load (a step to a fragment of the page shown, a
+    // javascript: address, one the engine refuses) reports no start and no end: it is ended
+    // when it commits within the page, or when no start has come after a while.
+    bool m_awaitingStart = false;
+    bool m_engineLoading = false; // between the engine's start and end of a load
+    QTimer m_startWait;
+    // A renderer that runs a page's endless script answers nothing, and every later page of
+    // the same site waits for it for ever. When a navigation starts, the renderer is asked a
+    // trivial question; one that has not answered, nor let the new page through, in time is
+    // ended, and the navigation made again in a fresh one.
+    QTimer m_rendererWait;
+    quint64 m_rendererQuestion = 0;
+    bool m_restarting = false;
+    bool m_hungLoadUnfinished = false; // the hung page's own load had not ended
 };

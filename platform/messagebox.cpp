@@ -3,7 +3,17 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
-void QtMessageBox::show(const QString& text) {
+void MessageBox::show(const QString& text) {
+    if (m_open) {
+        ++m_withheld;
+        return;
+    }
+    m_open = true;
+    present(text);
+    m_open = false;
+}
+
+void QtMessageBox::present(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok,
                     m_parent);
     box.exec();

@@ -8,14 +8,27 @@
 class MessageBox {
 public:
     virtual ~MessageBox() = default;
-    // Returns when the user has closed the message.
-    virtual void show(const QString& text) = 0;
+    // Returns when the user has closed the message. While one message is open, another is
+    // not shown: a page that fails again and again inside the open message's event loop
+    // would otherwise stack messages until the program runs out of stack.
+    void show(const QString& text);
+    // Messages not shown because another was open.
+    int withheld() const { return m_withheld; }
+
+protected:
+    virtual void present(const QString& text) = 0;
+
+private:
+    bool m_open = false;
+    int m_withheld = 0;
 };
 
 class QtMessageBox final : public MessageBox {
 public:
     explicit QtMessageBox(QWidget* parent) : m_parent(parent) {}
-    void show(const QString& text) override;
+
+protected:
+    void present(const QString& text) override;
 
 private:
     QPointer<QWidget> m_parent;

@@ -5,16 +5,30 @@
 #include "opener.h"
 #include "processstarter.h"
 
+#include <QEventLoop>
 #include <QImage>
+#include <QTimer>
 #include <QStringList>
 
 #include <utility>
 #include <vector>
 
+// Notes each message. With `openFor` set, a message stays open that long in an event loop
+// of its own, as a modal message does while the user has not closed it.
 class FakeMessages final : public MessageBox {
 public:
-    void show(const QString& text) override { shown.append(text); }
     QStringList shown;
+    int openFor = 0; // milliseconds
+
+protected:
+    void present(const QString& text) override {
+        shown.append(text);
+        if (openFor > 0) {
+            QEventLoop loop;
+            QTimer::singleShot(openFor, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+    }
 };
 
 class FakeStarter final : public ProcessStarter {

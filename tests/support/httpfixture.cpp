@@ -57,16 +57,18 @@ void HttpFixture::onConnection() {
                 return;
             }
             const QByteArray target = request->split(' ').value(1);
+            const QByteArray whole = *request;
             request->clear();
             ++m_requests;
             m_targets.append(QString::fromLatin1(target));
-            answer(socket, target);
+            answer(socket, target, whole);
         });
     }
 }
 
-void HttpFixture::answer(QTcpSocket* socket, const QByteArray& target) {
-    const QUrl url(QString::fromLatin1(target));
+void HttpFixture::answer(QTcpSocket* socket, const QByteArray& target,
+                         const QByteArray& request) {
+    const QUrl url(QString::fromLatin1(target.split(' ').value(0)));
     const QUrlQuery query(url);
     const QString path = url.path();
     const auto item = [&query](const char* name) {
@@ -105,6 +107,35 @@ void HttpFixture::answer(QTcpSocket* socket, const QByteArray& target) {
     } else if (path == QLatin1String("/loop")) {
         const QByteArray next = QByteArray::number(item("n").toInt() + 1);
         send(socket, response("302 Found", {}, "Location: /loop?n=" + next + "\r\n"));
+    } else if (path == QLatin1String("/endless")) {
+        const QByteArray loop = "for (;;) {}";
+        const QByteArray script = item("when") == QLatin1String("after")
+                                      ? "addEventListener('load', () => setTimeout(() => {" +
+                                            loop + "}, 50));"
+                                      : loop;
+        send(socket, response("200 OK", "<html><head><title>Endless</title></head><body><script>" +
+                                            script + "</script></body></html>"));
+    } else if (path == QLatin1String("/dialogs")) {
+        send(socket, response("200 OK", "<html><head><title>Asking</title></head><body><script>"
+                                        "alert('a'); confirm('b'); prompt('c', 'd');"
+                                        "document.title = 'Answered';</script></body></html>"));
+    } else if (path == QLatin1String("/auth")) {
+        // "user:pass" in base 64.
+        if (request.contains("Authorization: Basic dXNlcjpwYXNz")) {
+            send(socket, response("200 OK", "<html><head><title>Inside</title></head></html>"));
+        } else {
+            send(socket, response("401 Unauthorized",
+                                  "<html><head><title>Keep out</title></head></html>",
+                                  "WWW-Authenticate: Basic realm=\"fixture\"\r\n"));
+        }
+    } else if (path == QLatin1String("/refresh")) {
+        const QByteArray next = QByteArray::number(item("n").toInt() + 1);
+        send(socket, response("200 OK", "<html><head><title>Refresh</title><meta http-equiv="
+                                        "\"refresh\" content=\"0.2;url=/refresh?n=" +
+                                            next + "\"></head></html>"));
+    } else if (path == QLatin1String("/spa")) {
+        send(socket, response("200 OK", "<html><head><title>One page</title></head><body>"
+                                        "<p id=a>a</p><p id=b>b</p></body></html>"));
     } else {
         send(socket, response("404 Not Found", "<html><title>Unknown</title></html>"));
     }

@@ -19,6 +19,14 @@
 //   /malformed                           an answer that is not HTTP
 //   /huge?mb=N                           a page of N megabytes
 //   /loop?n=K                            redirects to /loop?n=K+1, for ever
+//   /endless?when=load|after             a page whose script never ends, started while it
+//                                        loads or once it has loaded
+//   /dialogs                             alert(), confirm() and prompt(), then the title
+//                                        "Answered" when the page went on past them
+//   /auth                                Basic authentication for user "user", password
+//                                        "pass"; 401 with a page of its own otherwise
+//   /refresh?n=K                         refreshes itself to /refresh?n=K+1 after 0.2 s
+//   /spa                                 a page with anchors for steps within it
 class HttpFixture : public QObject {
     Q_OBJECT
 public:
@@ -38,7 +46,7 @@ public:
 
 private:
     void onConnection();
-    void answer(class QTcpSocket* socket, const QByteArray& target);
+    void answer(class QTcpSocket* socket, const QByteArray& target, const QByteArray& request);
 
     QTcpServer m_server;
     int m_requests = 0;

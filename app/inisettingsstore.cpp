@@ -2,6 +2,7 @@
 
 #include "wholefile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -93,22 +94,44 @@ std::optional<Entry> entry(const QString& line) {
     return Entry{key, decodeValue(line.mid(equals + 1))};
 }
 
-// The file's lines, or nothing if it exists but cannot be read. A missing file has none.
-std::optional<QStringList> readLines(const QString& path) {
-    QFile file(path);
-    if (!file.exists()) {
-        return QStringList();
+// Far more than the program ever writes; a larger file is not the program's.
+constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
+
+// The file's lines as their bytes (a CR before the LF stays part of its line), or nothing if
+// it exists but cannot be read whole: not a regular file, too large, or unreadable. A missing
+// file has none.
+std::optional<QList<QByteArray>> readLines(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        return QList<QByteArray>();
     }
+    if (!info.isFile() || info.size() > maxFileBytes) {
+        return std::nullopt;
+    }
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
-    QString text = QString::fromUtf8(file.readAll());
-    text.remove(u'\r');
-    QStringList lines = text.split(u'\n');
+    const QByteArray bytes = file.read(maxFileBytes + 1);
+    if (bytes.size() > maxFileBytes) {
+        return std::nullopt;
+    }
+    QList<QByteArray> lines = bytes.split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty()) {
         lines.removeLast();
     }
     return lines;
+}
+
+// Names and values are matched as text; bytes that are not UTF-8 only ever stand in lines
+// the store leaves alone.
+QStringList asText(const QList<QByteArray>& lines) {
+    QStringList text;
+    text.reserve(lines.size());
+    for (const QByteArray& line : lines) {
+        text.append(QString::fromUtf8(line));
+    }
+    return text;
 }
 
 // Where the key stands (its line), or where a new key of the section goes (after the
@@ -148,8 +171,7 @@ Place find(const QStringList& lines, const QString& section, const QString& key)
 // QLockFile's own wait sleeps ever longer between tries (up to seconds), so among several
 // copies writing at once a waiting one can miss every moment the lock is free. Trying again
 // after a few milliseconds, with a little jitter, shares the lock fairly.
-bool takeLock(QLockFile& lock) {
-    constexpr qint64 patienceMs = 10000;
+bool takeLock(QLockFile& lock, qint64 patienceMs) {
     QElapsedTimer waited;
     waited.start();
     while (!lock.tryLock(0)) {
@@ -164,10 +186,26 @@ bool takeLock(QLockFile& lock) {
 
 } // namespace
 
-IniSettingsStore::IniSettingsStore(QString configFolder) : m_folder(std::move(configFolder)) {
+// How long a write on the user-interface thread may wait for the lock, and how long the last
+// writes may wait when the store ends.
+constexpr qint64 writePatienceMs = 200;
+constexpr qint64 finalPatienceMs = 10000;
+
+IniSettingsStore::IniSettingsStore(QString configFolder)
+    : m_folder(std::move(configFolder)), m_retry(std::make_unique<QTimer>()) {
     if (m_folder.isEmpty()) {
         m_folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     }
+    m_retry->setInterval(250);
+    QObject::connect(m_retry.get(), &QTimer::timeout, m_retry.get(), [this] {
+        if (flush(0) != Flush::busy) {
+            m_retry->stop();
+        }
+    });
+}
+
+IniSettingsStore::~IniSettingsStore() {
+    flush(finalPatienceMs);
 }
 
 // The application's folder and file are found whatever the case of their names; a new
@@ -190,44 +228,98 @@ QString IniSettingsStore::filePath(const QString& application) const {
 
 QString IniSettingsStore::GetSetting(const QString& application, const QString& section,
                                      const QString& key, const QString& fallback) const {
+    // A value still waiting for the lock is the one in force.
+    for (auto write = m_pending.crbegin(); write != m_pending.crend(); ++write) {
+        if (sameName(write->application, application) && sameName(write->section, section) &&
+            sameName(write->key, key)) {
+            return write->value;
+        }
+    }
     const auto lines = readLines(filePath(application));
     if (!lines) {
         return fallback;
     }
-    const Place place = find(*lines, section, key);
+    const QStringList text = asText(*lines);
+    const Place place = find(text, section, key);
     if (place.keyLine < 0) {
         return fallback;
     }
-    return entry(lines->at(place.keyLine))->value;
+    return entry(text.at(place.keyLine))->value;
 }
 
 bool IniSettingsStore::SaveSetting(const QString& application, const QString& section,
                                    const QString& key, const QString& value) {
-    const QString path = filePath(application);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        return false;
+    m_pending.push_back({application, section, key, value});
+    if (m_retry->isActive()) {
+        return true; // the lock is busy: the value is written with those before it
     }
-    QLockFile lock(path + u".lock"_s);
-    if (!takeLock(lock)) {
-        return false;
-    }
-    auto lines = readLines(path);
-    if (!lines) {
-        return false; // never replace a file that could not be read
-    }
-    const QString line = key + u'=' + encodeValue(value);
-    const Place place = find(*lines, section, key);
-    if (place.keyLine >= 0) {
-        (*lines)[place.keyLine] = line;
-    } else if (place.sectionEnd >= 0) {
-        lines->insert(place.sectionEnd, line);
-    } else {
-        if (!lines->isEmpty() && !lines->last().trimmed().isEmpty()) {
-            lines->append(QString());
+    switch (flush(writePatienceMs)) {
+    case Flush::written:
+        return true;
+    case Flush::busy:
+        if (QCoreApplication::instance()) {
+            m_retry->start();
         }
-        lines->append(u'[' + section + u']');
-        lines->append(line);
+        return true;
+    case Flush::failed:
+        break;
     }
+    return false;
+}
 
-    return writeWholeFile(path, lines->join(u'\n').toUtf8() + '\n');
+IniSettingsStore::Flush IniSettingsStore::flush(qint64 patienceMs) {
+    while (!m_pending.empty()) {
+        const QString application = m_pending.front().application;
+        const QString path = filePath(application);
+        if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+            m_pending.clear(); // nothing can ever be written there
+            return Flush::failed;
+        }
+        QLockFile lock(path + u".lock"_s);
+        if (!takeLock(lock, patienceMs)) {
+            if (lock.error() == QLockFile::LockFailedError) {
+                return Flush::busy;
+            }
+            m_pending.clear();
+            return Flush::failed;
+        }
+        auto lines = readLines(path);
+        if (!lines) {
+            m_pending.clear(); // never replace a file that could not be read whole
+            return Flush::failed;
+        }
+        // Every value of that file that waits goes in with this one write.
+        bool changed = false;
+        for (auto write = m_pending.begin(); write != m_pending.end();) {
+            if (!sameName(write->application, application)) {
+                ++write;
+                continue;
+            }
+            const QString line = write->key + u'=' + encodeValue(write->value);
+            const Place place = find(asText(*lines), write->section, write->key);
+            if (place.keyLine >= 0) {
+                QByteArray& old = (*lines)[place.keyLine];
+                // Writing the value the file holds changes nothing, not even its bytes.
+                if (entry(QString::fromUtf8(old))->value != write->value) {
+                    old = line.toUtf8() + (old.endsWith('\r') ? "\r" : "");
+                    changed = true;
+                }
+            } else if (place.sectionEnd >= 0) {
+                lines->insert(place.sectionEnd, line.toUtf8());
+                changed = true;
+            } else {
+                if (!lines->isEmpty() && !lines->last().trimmed().isEmpty()) {
+                    lines->append(QByteArray());
+                }
+                lines->append('[' + write->section.toUtf8() + ']');
+                lines->append(line.toUtf8());
+                changed = true;
+            }
+            write = m_pending.erase(write);
+        }
+        if (changed && !writeWholeFile(path, lines->join('\n') + '\n')) {
+            return Flush::failed;
+        }
+    }
+    return Flush::written;
 }

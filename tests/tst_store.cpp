@@ -8,7 +8,13 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QLockFile>
+#include <QThread>
 #include <QtTest>
+
+#include <cstdio>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +50,10 @@ private slots:
     void unwritableFolder();
     void randomFiles();
     void tenProcessesAtOnce();
+    void specialFiles_data();
+    void specialFiles();
+    void bytesThatAreNotUtf8AreKept();
+    void lockHeldByAnotherProcess();
 };
 
 void TestStore::namesIgnoreCase() {
@@ -189,8 +199,96 @@ void TestStore::tenProcessesAtOnce() {
     }
 }
 
-// Run as `tst_store --writer N FOLDER`, the program is one of the ten writers.
+void TestStore::specialFiles_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << u"fifo"_s;
+    QTest::newRow("link to /dev/zero") << u"zero"_s;
+    QTest::newRow("larger than any settings") << u"large"_s;
+}
+
+// What is not a settings file of reasonable size is neither read (a FIFO blocks, /dev/zero
+// never ends) nor replaced: the defaults hold, and nothing hangs or grows.
+void TestStore::specialFiles() {
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    IniSettingsStore store(dir.path());
+    const QString path = store.filePath(app);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (kind == u"fifo"_s) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == u"zero"_s) {
+        QVERIFY(QFile::link(u"/dev/zero"_s, path));
+    } else {
+        writeAll(path, "[Tarnwell]\nCycle=1\n" + QByteArray(8 * 1024 * 1024, ';'));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(store.GetSetting(app, u"Tarnwell"_s, u"Cycle"_s, u"0"_s), u"0"_s);
+    QVERIFY(!store.SaveSetting(app, u"Tarnwell"_s, u"Cycle"_s, u"1"_s));
+    QVERIFY(clock.elapsed() < 2000);
+    if (kind == u"large"_s) {
+        QCOMPARE(QFileInfo(path).size(), qint64(8 * 1024 * 1024 + 19));
+    }
+}
+
+// A value in another encoding (a Latin-1 file name) stays byte for byte when other values
+// are written, and when the program writes back the value it read.
+void TestStore::bytesThatAreNotUtf8AreKept() {
+    QTemporaryDir dir;
+    IniSettingsStore store(dir.path());
+    const QByteArray original = "[Tarnwell]\r\nLinklist=liste-caf\xe9.txt\r\nCycle=0\r\n";
+    writeAll(store.filePath(app), original);
+
+    const QString read = store.GetSetting(app, u"Tarnwell"_s, u"Linklist"_s, {});
+    QVERIFY(store.SaveSetting(app, u"Tarnwell"_s, u"Linklist"_s, read));
+    QCOMPARE(readAll(store.filePath(app)), original);
+
+    QVERIFY(store.SaveSetting(app, u"Tarnwell"_s, u"Cycle"_s, u"1"_s));
+    QVERIFY(store.SaveSetting(app, u"Vantrel"_s, u"Width"_s, u" 9600"_s));
+    const QByteArray after = readAll(store.filePath(app));
+    QVERIFY(after.startsWith("[Tarnwell]\r\nLinklist=liste-caf\xe9.txt\r\nCycle=1\r\n"));
+    QCOMPARE(store.GetSetting(app, u"VanTrel"_s, u"Width"_s, {}), u" 9600"_s);
+}
+
+// Another copy holds the lock (stopped, or slow): a write returns at once, is read back at
+// once, and lands in the file once the lock is free.
+void TestStore::lockHeldByAnotherProcess() {
+    QTemporaryDir dir;
+    IniSettingsStore store(dir.path());
+    QVERIFY(store.SaveSetting(app, u"Tarnwell"_s, u"Interval"_s, u"15"_s));
+    QProcess holder;
+    holder.start(QCoreApplication::applicationFilePath(),
+                 {u"--hold-lock"_s, store.filePath(app) + u".lock"_s, u"2000"_s});
+    QVERIFY(holder.waitForReadyRead(10000)); // it says when it holds the lock
+
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(store.SaveSetting(app, u"Tarnwell"_s, u"Interval"_s, u"7"_s));
+    QVERIFY(store.SaveSetting(app, u"Tarnwell"_s, u"Cycle"_s, u"1"_s));
+    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(store.GetSetting(app, u"tarnwell"_s, u"interval"_s, {}), u"7"_s);
+    QVERIFY(!readAll(store.filePath(app)).contains("Interval=7"));
+
+    QVERIFY(holder.waitForFinished(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(readAll(store.filePath(app)).contains("Interval=7"), 5000);
+    QVERIFY(readAll(store.filePath(app)).contains("Cycle=1"));
+    QCOMPARE(store.pending(), 0);
+}
+
+// Run as `tst_store --writer N FOLDER`, the program is one of the ten writers; as
+// `tst_store --hold-lock FILE MS`, it holds a store's lock for so long.
 int main(int argc, char** argv) {
+    if (argc == 4 && qstrcmp(argv[1], "--hold-lock") == 0) {
+        QCoreApplication application(argc, argv);
+        QLockFile lock(QString::fromLocal8Bit(argv[2]));
+        if (!lock.lock()) {
+            return 1;
+        }
+        std::printf("locked\n");
+        std::fflush(stdout);
+        QThread::msleep(QByteArray(argv[3]).toULong());
+        return 0;
+    }
     if (argc == 4 && qstrcmp(argv[1], "--writer") == 0) {
         QCoreApplication application(argc, argv);
         IniSettingsStore store(QString::fromLocal8Bit(argv[3]));

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -110,9 +111,8 @@ FrmBrowser::FrmBrowser(BrowserControl* webControl, QWidget* parent)
 
     m_targetExpiry.setSingleShot(true);
     m_targetExpiry.setInterval(2s);
-    connect(&m_targetExpiry, &QTimer::timeout, this, [this] {
-        m_targetOuterWidth = m_targetOuterHeight = -1;
-    });
+    connect(&m_targetExpiry, &QTimer::timeout, this,
+            [this] { m_targetOuterWidth = m_targetOuterHeight = -1; });
 
     // Client area 9480 x 6495 twips below the menu bar.
     resize(twips::toPixelsX(9480), twips::toPixelsY(6495) + menuBar()->sizeHint().height());
@@ -164,6 +164,8 @@ void FrmBrowser::buildInfoStrip() {
     cboAddress->setInsertPolicy(QComboBox::NoInsert);
     cboAddress->setCompleter(nullptr);
     cboAddress->setMaxCount(32767);
+    // An address is loaded whole, however long (the line edit would cut it at 32767).
+    cboAddress->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     place(cboAddress, 2250, 0, 3915, 315);
     // The box is the focus widget and hands keys to its line edit by a direct call: Enter is
     // caught on the box itself. Only a choice from the list, or Enter, may load an address:
@@ -419,8 +421,7 @@ bool FrmBrowser::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::ShortcutOverride) {
         // Left unaccepted, the key goes to the menu's shortcut instead of the focus widget.
         const auto* target = qobject_cast<QWidget*>(watched);
-        if (target && target->window() == this &&
-            isMenuShortcut(static_cast<QKeyEvent*>(event))) {
+        if (target && target->window() == this && isMenuShortcut(static_cast<QKeyEvent*>(event))) {
             event->ignore();
             return true;
         }

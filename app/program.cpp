@@ -39,14 +39,12 @@ Program::Program(BrowserControl* browser, Services services)
 
     m_addressBar = std::make_unique<AddressBar>(form);
     m_navigateComplete = std::make_unique<NavigateComplete>(form, messages);
-    m_siteList =
-        std::make_unique<SiteListFile>(form, services.store, opener, messages, program);
+    m_siteList = std::make_unique<SiteListFile>(form, services.store, opener, messages, program);
     m_cycle = std::make_unique<CycleDriver>(form, services.store);
     m_graph = std::make_unique<LoadTimeGraph>(form);
     m_snapshot = std::make_unique<Snapshot>(form, services.clipboard, program);
     m_stats = std::make_unique<LoadStats>(form, *m_graph, *m_snapshot);
-    m_snapshotCommands =
-        std::make_unique<SnapshotCommands>(*m_snapshot, opener, messages, program);
+    m_snapshotCommands = std::make_unique<SnapshotCommands>(*m_snapshot, opener, messages, program);
     m_startup = std::make_unique<Startup>(form, services.store, *m_siteList, program);
     m_layout = std::make_unique<Layout>(form, services.store);
     m_launcher = std::make_unique<Launcher>(services.starter, opener, messages, program);

@@ -56,7 +56,7 @@ std::optional<Failure> Snapshot::dosnapshot() {
     // once the new picture is wholly written, so a failed save keeps an older one.
     QBuffer bmp;
     bmp.open(QIODevice::WriteOnly);
-    if (QImageWriter(&bmp, "BMP").write(m_form.docbgrd->picture())) {
+    if (m_program.resolved() && QImageWriter(&bmp, "BMP").write(m_form.docbgrd->picture())) {
         writeWholeFile(path, bmp.data());
     }
 

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 
 using namespace Qt::StringLiterals;
@@ -42,8 +43,9 @@ void SiteListFile::SiteLoadList(const QString& path) {
     box->clear();
     box->clearEditText();
 
+    // Only a regular file: opening a FIFO would wait for a writer for ever.
     QFile input(file);
-    if (!input.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(file).isFile() || !input.open(QIODevice::ReadOnly)) {
         return;
     }
     const QByteArray bytes = input.read(maxBytes);
@@ -60,6 +62,15 @@ void SiteListFile::SiteSaveList(const QString& path) {
     entries.reserve(box->count());
     for (int i = 0; i < box->count(); ++i) {
         entries.append(box->itemText(i));
+    }
+    // Never over the program itself, nor over a folder, a device or a FIFO.
+    const QFileInfo target(path);
+    if (target.exists() &&
+        (!target.isFile() ||
+         target.canonicalFilePath() == QFileInfo(m_program.executable()).canonicalFilePath())) {
+        m_messages.show(u"The site list was not saved: \"%1\" is %2, not a site list file."_s.arg(
+            path, target.isFile() ? u"the program itself"_s : u"not a regular file"_s));
+        return;
     }
     // The addresses collected during a run exist nowhere else: a failed save must be seen.
     QString reason;

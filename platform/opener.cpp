@@ -24,8 +24,8 @@ void QtOpener::open(const QString& target, const QString& what) {
                     return; // the end is reported by finished()
                 }
                 process->deleteLater();
-                m_messages.show(failure + u"the desktop's opener (%1) could not be started."_s
-                                              .arg(m_program));
+                m_messages.show(
+                    failure + u"the desktop's opener (%1) could not be started."_s.arg(m_program));
             });
     connect(process, &QProcess::finished, this,
             [this, process, failure](int exitCode, QProcess::ExitStatus status) {

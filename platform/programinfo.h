@@ -11,6 +11,13 @@ struct ProgramInfo {
     // The own command line: the executable, addressed through the folder.
     QString executable() const { return folder + QLatin1Char('/') + exeName; }
     QString file(const QString& name) const { return folder + QLatin1Char('/') + name; }
+    // Whether the folder's name leads to the folder: a name that the system's encoding cannot
+    // carry (bytes that are not UTF-8) decodes to another name, and nothing may be written
+    // under it.
+    bool resolved() const;
 
     static ProgramInfo current();
+    // The folder and name of the executable at `path`, as the system encodes file names;
+    // the folder is never empty.
+    static ProgramInfo fromExecutable(const QByteArray& path);
 };

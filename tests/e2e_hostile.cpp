@@ -13,8 +13,8 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
@@ -172,8 +172,8 @@ void TestHostile::stepsWithinThePage() {
     FrmBrowser& form = harness.form();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(load(harness, browser, server.url(u"/spa"_s)));
-    for (const QString& address : {server.url(u"/spa#a"_s), server.url(u"/spa#b"_s),
-                                   u"javascript:void(0)"_s}) {
+    for (const QString& address :
+         {server.url(u"/spa#a"_s), server.url(u"/spa#b"_s), u"javascript:void(0)"_s}) {
         QVERIFY2(load(harness, browser, address), qPrintable(address));
         QTRY_VERIFY_WITH_TIMEOUT(!browser->Busy(), 3000);
         QTRY_VERIFY_WITH_TIMEOUT(!form.timTimer->isActive(), 3000);

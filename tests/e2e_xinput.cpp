@@ -131,8 +131,7 @@ QString TestRealInput::start(const QList<std::pair<QString, QString>>& sizes) {
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_CONFIG_HOME"_s, m_dir->filePath(u"config"_s));
-    environment.insert(u"PATH"_s,
-                       m_dir->filePath(u"bin"_s) + u':' + environment.value(u"PATH"_s));
+    environment.insert(u"PATH"_s, m_dir->filePath(u"bin"_s) + u':' + environment.value(u"PATH"_s));
     m_program.setProcessEnvironment(environment);
     m_program.start(QCoreApplication::applicationDirPath() + u"/../vantrel"_s, {});
     if (!m_program.waitForStarted()) {
@@ -140,9 +139,9 @@ QString TestRealInput::start(const QList<std::pair<QString, QString>>& sizes) {
     }
     const QString pid = QString::number(m_program.processId());
     for (int i = 0; i < 300 && m_window.isEmpty(); ++i) {
-        m_window = xdotool({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid, u"--name"_s,
-                            u"VanTrel"_s})
-                       .section(u'\n', 0, 0);
+        m_window =
+            xdotool({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid, u"--name"_s, u"VanTrel"_s})
+                .section(u'\n', 0, 0);
         if (m_window.isEmpty()) {
             QTest::qWait(100);
         }
@@ -158,8 +157,7 @@ void TestRealInput::clickAddressBox() {
 QSize TestRealInput::clientSize() const {
     const auto match = QRegularExpression(u"Geometry: (\\d+)x(\\d+)"_s)
                            .match(xdotool({u"getwindowgeometry"_s, m_window}));
-    return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt())
-                            : QSize();
+    return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
 }
 
 // The client size with the frame that the window manager puts around it.

@@ -19,6 +19,7 @@ private slots:
     void leavingTheBoxLoadsNothing();
     void arrowKeyChoosesAnEntry();
     void pickFromTheDropDown();
+    void longAddressLoadsWhole();
     void programSelectionRaisesTheHandler();
     void selectionWhileTheListUpdates();
 
@@ -45,8 +46,8 @@ void TestAddressBar::enter_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("key");
     QTest::newRow("empty box") << -1 << QString() << int(Qt::Key_Return);
-    QTest::newRow("typed address") << -1 << u"http://127.0.0.1:9/typed page"_s
-                                   << int(Qt::Key_Return);
+    QTest::newRow("typed address")
+        << -1 << u"http://127.0.0.1:9/typed page"_s << int(Qt::Key_Return);
     QTest::newRow("keypad Enter") << -1 << u"http://127.0.0.1:9/kp"_s << int(Qt::Key_Enter);
     QTest::newRow("odd characters") << -1 << u"  a,b \"c\" ?&*|= "_s << int(Qt::Key_Return);
     QTest::newRow("the entry already shown") << 0 << u"one"_s << int(Qt::Key_Return);
@@ -126,6 +127,17 @@ void TestAddressBar::pickFromTheDropDown() {
 
     QTRY_COMPARE(harness.fake().navigations, QStringList{u"three"_s});
     QCOMPARE(form.currentAddressIndex, 1);
+}
+
+// An address longer than a line edit keeps by default is loaded whole, chosen or confirmed.
+void TestAddressBar::longAddressLoadsWhole() {
+    Harness harness;
+    const QString address = u"http://127.0.0.1/"_s + QString(40000, u'x');
+    prepare(harness, {u"short"_s, address}, 0, 0);
+    input::key(Qt::Key_Down);
+    input::key(Qt::Key_Return);
+    QCOMPARE(harness.fake().navigations, QStringList({address, address}));
+    QCOMPARE(harness.form().cboAddress->itemText(1), address);
 }
 
 // Selecting an entry from the program raises the handler, also for the entry already shown.

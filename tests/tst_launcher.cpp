@@ -3,8 +3,11 @@
 #include "launcher.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +20,9 @@ private slots:
     void helpPages_data();
     void helpPages();
     void helpPagesShipWithTheProgram();
+    void programFolder_data();
+    void programFolder();
+    void folderNameThatIsNotUtf8();
 };
 
 void TestLauncher::launchOne() {
@@ -86,6 +92,37 @@ void TestLauncher::helpPagesShipWithTheProgram() {
     for (const char* topic : {"Launch 10 Instances", "Snapshot", "Tarnwell.ini", "The graph"}) {
         QVERIFY2(text.contains(topic), topic);
     }
+}
+
+void TestLauncher::programFolder_data() {
+    QTest::addColumn<QByteArray>("executable");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << QByteArray("/opt/vt/lib/vantrel") << u"/opt/vt/lib"_s << u"vantrel"_s;
+    QTest::newRow("in the root folder") << QByteArray("/vantrel") << u"/"_s << u"vantrel"_s;
+    QTest::newRow("blanks") << QByteArray("/a b/c d/vantrel.bin") << u"/a b/c d"_s << u"vantrel"_s;
+}
+
+// Where the program lives, from the executable's path as the system gives its bytes.
+void TestLauncher::programFolder() {
+    QFETCH(QByteArray, executable);
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    const ProgramInfo program = ProgramInfo::fromExecutable(executable);
+    QCOMPARE(program.folder, folder);
+    QCOMPARE(program.exeName, name);
+}
+
+// A folder whose name is not UTF-8 never becomes an empty name (files would go to "/"); its
+// decoded name does not lead to it, so nothing is written under it.
+void TestLauncher::folderNameThatIsNotUtf8() {
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/prog-\xff\xfe";
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    const ProgramInfo program = ProgramInfo::fromExecutable(folder + "/vantrel");
+    QVERIFY(program.folder.startsWith(dir.path() + u"/prog-"_s));
+    QVERIFY(!program.resolved());
+    QVERIFY(ProgramInfo::fromExecutable(QFile::encodeName(dir.path()) + "/vantrel").resolved());
 }
 
 QTEST_MAIN(TestLauncher)

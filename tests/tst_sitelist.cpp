@@ -2,15 +2,18 @@
 // for, and the three File-menu commands.
 #include "filesizelimit.h"
 #include "harness.h"
-#include "startup.h"
 #include "sitelistfile.h"
 #include "sitelistformat.h"
+#include "startup.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +33,8 @@ private slots:
     void resolve_data();
     void resolve();
     void everyCommandUsesTheSameFile();
+    void specialTargets_data();
+    void specialTargets();
     void saveFailureKeepsTheOldFile();
     void editOpensTheFile();
     void pathIsStored();
@@ -211,6 +216,54 @@ void TestSiteList::everyCommandUsesTheSameFile() {
     form.msitelist->trigger();
     QCOMPARE(harness.opener.opened.size(), std::size_t(1));
     QCOMPARE(harness.opener.opened[0].first, absolute);
+}
+
+void TestSiteList::specialTargets_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("save");
+    QTest::newRow("the program itself, saved over") << u"executable"_s << true;
+    QTest::newRow("a FIFO, saved over") << u"fifo"_s << true;
+    QTest::newRow("a FIFO, opened") << u"fifo"_s << false;
+    QTest::newRow("a link to /dev/zero, opened") << u"zero"_s << false;
+}
+
+// The site list name may point at anything: the program is never overwritten, nothing but a
+// regular file is read or replaced, and nothing hangs. A refused save says so.
+void TestSiteList::specialTargets() {
+    QFETCH(QString, kind);
+    QFETCH(bool, save);
+    Harness harness;
+    FrmBrowser& form = harness.form();
+    const QString path = harness.programFolder() + u'/' + kind;
+    if (kind == u"executable"_s) {
+        harness.writeFile(u"vantrel"_s, "\x7f"
+                                        "ELF program");
+        form.LinkPath->setText(u"vantrel"_s);
+    } else if (kind == u"fifo"_s) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        form.LinkPath->setText(kind);
+    } else {
+        QVERIFY(QFile::link(u"/dev/zero"_s, path));
+        form.LinkPath->setText(kind);
+    }
+    form.cboAddress->addItem(u"http://127.0.0.1/"_s);
+    QElapsedTimer clock;
+    clock.start();
+    if (save) {
+        form.mSave->trigger();
+        QCOMPARE(harness.messages.shown.size(), 1);
+        QVERIFY(harness.messages.shown[0].contains(form.LinkPath->text()));
+    } else {
+        form.mOpen->trigger();
+        QCOMPARE(form.cboAddress->count(), 0);
+    }
+    QVERIFY(clock.elapsed() < 2000);
+    if (kind == u"executable"_s) {
+        QFile program(harness.programFolder() + u"/vantrel"_s);
+        QVERIFY(program.open(QIODevice::ReadOnly));
+        QCOMPARE(program.readAll(), QByteArray("\x7f"
+                                               "ELF program"));
+    }
 }
 
 // A save that cannot complete leaves the file it would have replaced as it was.

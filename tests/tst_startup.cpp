@@ -154,8 +154,8 @@ void TestStartup::badStoredSize() {
     QVERIFY(form.frameGeometry().width() <= screen.width());
     QVERIFY(form.frameGeometry().height() <= screen.height());
 
-    const auto stored = textnumber::toFloor(
-        harness.store->GetSetting(u"Tarnwell"_s, u"VanTrel"_s, key, {}));
+    const auto stored =
+        textnumber::toFloor(harness.store->GetSetting(u"Tarnwell"_s, u"VanTrel"_s, key, {}));
     QVERIFY(stored);
     const double most = key == u"Width"_s ? twips::fromPixelsX(screen.width())
                                           : twips::fromPixelsY(screen.height());

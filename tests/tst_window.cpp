@@ -246,9 +246,8 @@ void TestWindow::printDoesNothing() {
 
 void TestWindow::captionsFit_data() {
     QTest::addColumn<QString>("name");
-    for (const char* name : {"Linklist", "Label1_1", "Label1_0", "Label3", "Label4_0",
-                             "Label4_1", "CycleUrls", "Snapshots", "Label2", "thumbnail",
-                             "fullsize"}) {
+    for (const char* name : {"Linklist", "Label1_1", "Label1_0", "Label3", "Label4_0", "Label4_1",
+                             "CycleUrls", "Snapshots", "Label2", "thumbnail", "fullsize"}) {
         QTest::newRow(name) << QString::fromLatin1(name);
     }
 }

@@ -7,8 +7,8 @@
 
 #include <QEventLoop>
 #include <QImage>
-#include <QTimer>
 #include <QStringList>
+#include <QTimer>
 
 #include <utility>
 #include <vector>

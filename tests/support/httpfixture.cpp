@@ -66,8 +66,7 @@ void HttpFixture::onConnection() {
     }
 }
 
-void HttpFixture::answer(QTcpSocket* socket, const QByteArray& target,
-                         const QByteArray& request) {
+void HttpFixture::answer(QTcpSocket* socket, const QByteArray& target, const QByteArray& request) {
     const QUrl url(QString::fromLatin1(target.split(' ').value(0)));
     const QUrlQuery query(url);
     const QString path = url.path();
@@ -109,10 +108,10 @@ void HttpFixture::answer(QTcpSocket* socket, const QByteArray& target,
         send(socket, response("302 Found", {}, "Location: /loop?n=" + next + "\r\n"));
     } else if (path == QLatin1String("/endless")) {
         const QByteArray loop = "for (;;) {}";
-        const QByteArray script = item("when") == QLatin1String("after")
-                                      ? "addEventListener('load', () => setTimeout(() => {" +
-                                            loop + "}, 50));"
-                                      : loop;
+        const QByteArray script =
+            item("when") == QLatin1String("after")
+                ? "addEventListener('load', () => setTimeout(() => {" + loop + "}, 50));"
+                : loop;
         send(socket, response("200 OK", "<html><head><title>Endless</title></head><body><script>" +
                                             script + "</script></body></html>"));
     } else if (path == QLatin1String("/dialogs")) {
@@ -124,9 +123,9 @@ void HttpFixture::answer(QTcpSocket* socket, const QByteArray& target,
         if (request.contains("Authorization: Basic dXNlcjpwYXNz")) {
             send(socket, response("200 OK", "<html><head><title>Inside</title></head></html>"));
         } else {
-            send(socket, response("401 Unauthorized",
-                                  "<html><head><title>Keep out</title></head></html>",
-                                  "WWW-Authenticate: Basic realm=\"fixture\"\r\n"));
+            send(socket,
+                 response("401 Unauthorized", "<html><head><title>Keep out</title></head></html>",
+                          "WWW-Authenticate: Basic realm=\"fixture\"\r\n"));
         }
     } else if (path == QLatin1String("/refresh")) {
         const QByteArray next = QByteArray::number(item("n").toInt() + 1);

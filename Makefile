@@ -28,6 +28,7 @@ XVFB = xvfb-run -a -s "-screen 0 1600x1200x24"
 test: build sanitize-build
 	$(XVFB) ctest --test-dir $(BUILD) --output-on-failure --timeout 600
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	    $(XVFB) ctest --test-dir $(BUILD)-asan -L fast --output-on-failure --timeout 600
 
 sanitize-build: bootstrap

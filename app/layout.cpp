@@ -3,7 +3,7 @@
 #include "browsercontrol.h"
 #include "frmbrowser.h"
 #include "picturebox.h"
-#include "settingsstore.h"
+#include "settingstable.h"
 #include "textnumber.h"
 #include "twips.h"
 
@@ -41,15 +41,15 @@ double Layout::heightBelowStrip() const {
 void Layout::Form_Resize() {
     const bool normal = !(m_form.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
     if (m_form.sizeRestored && normal) {
-        const auto store = [this](const QString& key, double twipsValue) {
+        const auto store = [this](const Setting& setting, double twipsValue) {
             const auto whole = static_cast<qint64>(std::nearbyint(twipsValue));
-            m_store.SaveSetting(u"Tarnwell"_s, u"Vantrel"_s, key, textnumber::stored(whole));
+            settings::write(m_store, setting, textnumber::stored(whole));
             QCoreApplication::processEvents();
         };
         // Never more than the screen shows: the next start restores what it stores.
         const QSize most = m_form.maxOuterSize();
-        store(u"Width"_s, std::min(m_form.outerWidth(), twips::fromPixelsX(most.width())));
-        store(u"Height"_s, std::min(m_form.outerHeight(), twips::fromPixelsY(most.height())));
+        store(settings::width, std::min(m_form.outerWidth(), twips::fromPixelsX(most.width())));
+        store(settings::height, std::min(m_form.outerHeight(), twips::fromPixelsY(most.height())));
     }
 
     PictureBox* graph = m_form.LoadGraph;

@@ -1,5 +1,7 @@
 #include "snapshot.h"
 
+#include "failurelog.h"
+
 #include "browsercontrol.h"
 #include "clipboard.h"
 #include "frmbrowser.h"
@@ -56,8 +58,16 @@ std::optional<Failure> Snapshot::dosnapshot() {
     // once the new picture is wholly written, so a failed save keeps an older one.
     QBuffer bmp;
     bmp.open(QIODevice::WriteOnly);
-    if (m_program.resolved() && QImageWriter(&bmp, "BMP").write(m_form.docbgrd->picture())) {
-        writeWholeFile(path, bmp.data());
+    QString reason;
+    if (!m_program.resolved()) {
+        reason = u"the program folder's name does not lead to it"_s;
+    } else if (!QImageWriter(&bmp, "BMP").write(m_form.docbgrd->picture())) {
+        reason = u"the picture could not be encoded"_s;
+    } else {
+        writeWholeFile(path, bmp.data(), &reason);
+    }
+    if (!reason.isEmpty()) {
+        qCWarning(failureLog) << "snapshot not saved to" << path << ":" << reason;
     }
 
     m_form.snapshot->setPicture(QImage());

@@ -2,7 +2,7 @@
 
 #include "checkbox.h"
 #include "frmbrowser.h"
-#include "settingsstore.h"
+#include "settingstable.h"
 #include "textnumber.h"
 
 #include <QComboBox>
@@ -13,11 +13,11 @@ using namespace Qt::StringLiterals;
 
 void CycleDriver::Timer1_Timer() {
     // A counter that is not a number counts as 0.
-    const qint64 counter = textnumber::toFloor(m_form.curtime->text()).value_or(0) + 1;
-    FrmBrowser::setText(m_form.curtime, textnumber::plain(counter));
+    const qint64 counter = m_form.curtime->value().value_or(0) + 1;
+    m_form.curtime->setValue(counter);
 
     // A delay that is not a number (emptied while the user types, say) takes no step.
-    const auto delay = textnumber::toFloor(m_form.interval->text());
+    const auto delay = m_form.interval->value();
     if (!delay || *delay > counter) {
         return;
     }
@@ -40,10 +40,9 @@ void CycleDriver::NextAddress() {
 }
 
 void CycleDriver::CycleUrls_Click() {
-    m_store.SaveSetting(u"Tarnwell"_s, u"Tarnwell"_s, u"Cycle"_s,
-                        QString::number(m_form.CycleUrls->value()));
+    settings::write(m_store, settings::cycle, QString::number(m_form.CycleUrls->value()));
 }
 
 void CycleDriver::interval_Change() {
-    m_store.SaveSetting(u"Tarnwell"_s, u"Tarnwell"_s, u"Interval"_s, m_form.interval->text());
+    settings::write(m_store, settings::interval, m_form.interval->text());
 }

@@ -14,12 +14,13 @@ using namespace Qt::StringLiterals;
 
 // Each step stands on its own: one that fails is skipped and the next runs.
 void LoadStats::WebControl_DownloadComplete() {
-    if (const auto views = textnumber::toFloor(m_form.HitCount->text())) {
-        FrmBrowser::setText(m_form.HitCount, textnumber::plain(*views + 1));
+    if (const auto views = m_form.HitCount->value()) {
+        m_form.HitCount->setValue(*views + 1);
     }
 
+    // A load time is a 16-bit value: a counter beyond it gives 0.
     const qint16 loadTime = textnumber::toFloor16(m_form.curtime->text()).value_or(0);
-    FrmBrowser::setText(m_form.LoadTime, textnumber::plain(loadTime));
+    m_form.LoadTime->setValue(loadTime);
     showResultCaption();
 
     // The graph never receives 0; the box and the caption do show it.

@@ -15,7 +15,7 @@ void AddressBar::cboAddress_Click() {
         return;
     }
     m_form.timTimer->start();
-    FrmBrowser::setText(m_form.curtime, u"0"_s);
+    m_form.curtime->setValue(0);
     QCoreApplication::processEvents();
     m_form.WebControl->Navigate(m_form.cboAddress->currentText());
 }

@@ -49,6 +49,5 @@ void NavigateComplete::WebControl_NavigateComplete2() {
 
 void NavigateComplete::trap(const Failure& failure) {
     m_messages.show(QString::number(failure.number) + u" - "_s + failure.description);
-    const qint64 errors = textnumber::toFloor(m_form.ErrorCount->text()).value_or(0);
-    FrmBrowser::setText(m_form.ErrorCount, textnumber::plain(errors + 1));
+    m_form.ErrorCount->setValue(m_form.ErrorCount->value().value_or(0) + 1);
 }

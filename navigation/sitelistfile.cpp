@@ -1,9 +1,10 @@
 #include "sitelistfile.h"
 
+#include "failurelog.h"
 #include "frmbrowser.h"
 #include "messagebox.h"
 #include "opener.h"
-#include "settingsstore.h"
+#include "settingstable.h"
 #include "sitelistformat.h"
 #include "wholefile.h"
 
@@ -36,7 +37,7 @@ QString SiteListFile::commandPath() const {
 
 void SiteListFile::SiteLoadList(const QString& path) {
     const QString file = resolve(path);
-    FrmBrowser::setText(m_form.curtime, u"0"_s);
+    m_form.curtime->setValue(0);
     QCoreApplication::processEvents();
 
     QComboBox* box = m_form.cboAddress;
@@ -75,6 +76,7 @@ void SiteListFile::SiteSaveList(const QString& path) {
     // The addresses collected during a run exist nowhere else: a failed save must be seen.
     QString reason;
     if (!writeWholeFile(path, sitelistformat::format(entries).toLocal8Bit(), &reason)) {
+        qCWarning(failureLog) << "site list not saved to" << path << reason;
         m_messages.show(u"Could not save the site list to \"%1\": %2. The file was left as "
                         u"it was."_s.arg(path, reason));
     }
@@ -94,5 +96,5 @@ void SiteListFile::msitelist_Click() {
 }
 
 void SiteListFile::LinkPath_Change() {
-    m_store.SaveSetting(u"Tarnwell"_s, u"Tarnwell"_s, u"Linklist"_s, m_form.LinkPath->text());
+    settings::write(m_store, settings::linkList, m_form.LinkPath->text());
 }

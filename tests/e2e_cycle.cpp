@@ -6,6 +6,7 @@
 #include "harness.h"
 #include "httpfixture.h"
 #include "picturebox.h"
+#include "settingstable.h"
 #include "webenginebrowser.h"
 
 #include <QComboBox>
@@ -51,7 +52,7 @@ void TestCycleEndToEnd::start(const QStringList& entries, const QString& delay) 
         list += entry.toUtf8() + "\r\n";
     }
     m_harness->writeFile(u"links.txt"_s, list);
-    m_harness->store->SaveSetting(u"Tarnwell"_s, u"Tarnwell"_s, u"Interval"_s, delay);
+    settings::write(*m_harness->store, settings::interval, delay);
     m_harness->program->start();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.cboAddress->count(), entries.size());

@@ -9,6 +9,7 @@
 #include "e2emain.h"
 #include "harness.h"
 #include "httpfixture.h"
+#include "settingstable.h"
 #include "webenginebrowser.h"
 
 #include <QComboBox>
@@ -57,7 +58,7 @@ void TestHostile::keepsGoing() {
         list += site.toUtf8() + "\r\n";
     }
     harness.writeFile(u"links.txt"_s, list);
-    harness.store->SaveSetting(u"Tarnwell"_s, u"Tarnwell"_s, u"Interval"_s, u"1"_s);
+    settings::write(*harness.store, settings::interval, u"1"_s);
 
     int downloads = 0;
     int fine = 0; // ends of the well-behaved page

@@ -2,6 +2,7 @@
 // comes up (its first display stores the window size), and it ends by its process id.
 #include "harness.h"
 #include "launcher.h"
+#include "settingstable.h"
 
 #include <QDir>
 #include <QProcess>
@@ -48,10 +49,8 @@ void TestLaunchEndToEnd::copyComesUp() {
     QVERIFY(messages.shown.isEmpty());
 
     IniSettingsStore store(config.path());
-    QTRY_COMPARE_WITH_TIMEOUT(store.GetSetting(u"Tarnwell"_s, u"VanTrel"_s, u"Width"_s, {}),
-                              u" 9600"_s, 30000);
-    QCOMPARE(store.GetSetting(u"Tarnwell"_s, u"Application"_s, u"VanTrel"_s, {}),
-             build + u"/vantrel"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(settings::read(store, settings::width, {}), u" 9600"_s, 30000);
+    QCOMPARE(settings::read(store, settings::location, {}), build + u"/vantrel"_s);
 
     const pid_t pid = static_cast<pid_t>(starter.pids[0]);
     QCOMPARE(::kill(pid, SIGTERM), 0);

@@ -6,6 +6,7 @@
 #include "frmbrowser.h"
 #include "httpfixture.h"
 #include "inisettingsstore.h"
+#include "settingstable.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -124,10 +125,10 @@ void TestRealInput::cleanup() {
 
 QString TestRealInput::start(const QList<std::pair<QString, QString>>& sizes) {
     IniSettingsStore store(m_dir->filePath(u"config"_s));
-    store.SaveSetting(u"Tarnwell"_s, u"Tarnwell"_s, u"Linklist"_s, m_dir->filePath(u"list.txt"_s));
-    store.SaveSetting(u"Tarnwell"_s, u"Tarnwell"_s, u"Interval"_s, u"1000"_s);
+    settings::write(store, settings::linkList, m_dir->filePath(u"list.txt"_s));
+    settings::write(store, settings::interval, u"1000"_s);
     for (const auto& [key, value] : sizes) {
-        store.SaveSetting(u"Tarnwell"_s, u"VanTrel"_s, key, value);
+        store.SaveSetting(settings::application, settings::sizeSectionRead, key, value);
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_CONFIG_HOME"_s, m_dir->filePath(u"config"_s));
@@ -244,8 +245,8 @@ void TestRealInput::presetOnAMaximizedWindow() {
     QTest::qWait(500); // the frame settles; the size must stay
     QCOMPARE(outerSize(), QSize(640, 480));
     const IniSettingsStore store(m_dir->filePath(u"config"_s));
-    QCOMPARE(store.GetSetting(u"Tarnwell"_s, u"VanTrel"_s, u"Width"_s, {}), u" 9600"_s);
-    QCOMPARE(store.GetSetting(u"Tarnwell"_s, u"VanTrel"_s, u"Height"_s, {}), u" 7200"_s);
+    QCOMPARE(settings::read(store, settings::width, {}), u" 9600"_s);
+    QCOMPARE(settings::read(store, settings::height, {}), u" 7200"_s);
 }
 
 QTEST_MAIN(TestRealInput)

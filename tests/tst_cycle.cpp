@@ -2,6 +2,7 @@
 #include "checkbox.h"
 #include "cycledriver.h"
 #include "harness.h"
+#include "settingstable.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -186,7 +187,8 @@ void TestCycle::settingsAreStored() {
     Harness harness;
     FrmBrowser& form = harness.form();
     const auto stored = [&harness](const QString& key) {
-        return harness.store->GetSetting(u"Tarnwell"_s, u"Tarnwell"_s, key, u"absent"_s);
+        return harness.store->GetSetting(settings::application, settings::mainSection, key,
+                                         u"absent"_s);
     };
     QTest::mouseClick(form.CycleUrls, Qt::LeftButton, {}, QPoint(5, form.CycleUrls->height() / 2));
     QCOMPARE(form.CycleUrls->value(), 1);

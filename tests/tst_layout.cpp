@@ -4,6 +4,7 @@
 #include "harness.h"
 #include "layout.h"
 #include "picturebox.h"
+#include "settingstable.h"
 
 #include <QLineEdit>
 #include <QMenuBar>
@@ -148,8 +149,7 @@ void TestLayout::presetWhileMaximized() {
     form.m1024x768->trigger();
     QTRY_COMPARE(form.frameGeometry().size(), QSize(1024, 768));
     QVERIFY(!(form.windowState() & Qt::WindowMaximized));
-    QCOMPARE(m_harness->store->GetSetting(u"Tarnwell"_s, u"VanTrel"_s, u"Width"_s, {}),
-             u" 15360"_s);
+    QCOMPARE(settings::read(*m_harness->store, settings::width, {}), u" 15360"_s);
 }
 
 // A window made larger than the screen (a window manager may allow it) stores no more than
@@ -159,9 +159,9 @@ void TestLayout::storedSizeFitsTheScreen() {
     form.resize(5000, 4000);
     QTRY_COMPARE(form.width(), 5000);
     const QSize screen = form.screen()->availableGeometry().size();
-    QCOMPARE(m_harness->store->GetSetting(u"Tarnwell"_s, u"VanTrel"_s, u"Width"_s, {}),
+    QCOMPARE(settings::read(*m_harness->store, settings::width, {}),
              u" %1"_s.arg(screen.width() * 15));
-    QCOMPARE(m_harness->store->GetSetting(u"Tarnwell"_s, u"VanTrel"_s, u"Height"_s, {}),
+    QCOMPARE(settings::read(*m_harness->store, settings::height, {}),
              u" %1"_s.arg(screen.height() * 15));
 }
 

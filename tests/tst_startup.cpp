@@ -1,6 +1,7 @@
 // Start-up: what the window restores from the settings store and what it records there.
 #include "checkbox.h"
 #include "harness.h"
+#include "settingstable.h"
 #include "textnumber.h"
 #include "twips.h"
 
@@ -93,12 +94,12 @@ void TestStartup::storedValues() {
     QFETCH(int, cycleValue);
     QFETCH(QSize, outerPixels);
     Harness harness;
-    const QString app = u"Tarnwell"_s;
+    const QString app = settings::application;
     harness.store->SaveSetting(app, u"Vantrel"_s, u"Height"_s, height);
     harness.store->SaveSetting(app, u"VANTREL"_s, u"width"_s, width);
-    harness.store->SaveSetting(app, u"Tarnwell"_s, u"Cycle"_s, cycle);
-    harness.store->SaveSetting(app, u"Tarnwell"_s, u"Interval"_s, u"4x"_s);
-    harness.store->SaveSetting(app, u"Tarnwell"_s, u"Linklist"_s, u"sites.txt"_s);
+    settings::write(*harness.store, settings::cycle, cycle);
+    settings::write(*harness.store, settings::interval, u"4x"_s);
+    settings::write(*harness.store, settings::linkList, u"sites.txt"_s);
     harness.writeFile(u"sites.txt"_s, "a\r\nb\r\n");
 
     harness.program->start();
@@ -117,14 +118,13 @@ void TestStartup::storedValues() {
 // it really has is stored at its first display.
 void TestStartup::sizeThatIsNotANumber() {
     Harness harness;
-    harness.store->SaveSetting(u"Tarnwell"_s, u"Vantrel"_s, u"Height"_s, u"tall"_s);
+    settings::write(*harness.store, settings::height, u"tall"_s);
     harness.program->start();
     FrmBrowser& form = harness.form();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(form.height() < 200);
     QCOMPARE(form.outerWidth(), 9600.0);
-    QTRY_VERIFY(
-        harness.store->GetSetting(u"Tarnwell"_s, u"VanTrel"_s, u"Height"_s, {}).startsWith(u' '));
+    QTRY_VERIFY(settings::read(*harness.store, settings::height, {}).startsWith(u' '));
 }
 
 void TestStartup::badStoredSize_data() {
@@ -145,7 +145,7 @@ void TestStartup::badStoredSize() {
     QFETCH(QString, key);
     QFETCH(QString, value);
     Harness harness;
-    harness.store->SaveSetting(u"Tarnwell"_s, u"Vantrel"_s, key, value);
+    harness.store->SaveSetting(settings::application, settings::sizeSectionWrite, key, value);
     harness.program->start();
     FrmBrowser& form = harness.form();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -154,8 +154,8 @@ void TestStartup::badStoredSize() {
     QVERIFY(form.frameGeometry().width() <= screen.width());
     QVERIFY(form.frameGeometry().height() <= screen.height());
 
-    const auto stored =
-        textnumber::toFloor(harness.store->GetSetting(u"Tarnwell"_s, u"VanTrel"_s, key, {}));
+    const auto stored = textnumber::toFloor(
+        harness.store->GetSetting(settings::application, settings::sizeSectionRead, key, {}));
     QVERIFY(stored);
     const double most = key == u"Width"_s ? twips::fromPixelsX(screen.width())
                                           : twips::fromPixelsY(screen.height());
@@ -165,7 +165,7 @@ void TestStartup::badStoredSize() {
 void TestStartup::absoluteSiteList() {
     Harness harness;
     const QString path = harness.writeOutsideFile(u"elsewhere list.txt"_s, "x,y,z");
-    harness.store->SaveSetting(u"Tarnwell"_s, u"Tarnwell"_s, u"Linklist"_s, path);
+    settings::write(*harness.store, settings::linkList, path);
     harness.program->start();
     QCOMPARE(harness.form().cboAddress->count(), 3);
 }

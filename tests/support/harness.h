@@ -5,6 +5,7 @@
 #include "frmbrowser.h"
 #include "inisettingsstore.h"
 #include "program.h"
+#include "settingstable.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -26,7 +27,7 @@ public:
         writes.append(section + QLatin1Char('/') + key + QLatin1Char('=') + value);
         return m_store.SaveSetting(application, section, key, value);
     }
-    QString filePath() const { return m_store.filePath(QStringLiteral("Tarnwell")); }
+    QString filePath() const { return m_store.filePath(settings::application); }
     QStringList writes;
 
 private:

@@ -2,10 +2,10 @@
 
 #include "browsercontrol.h"
 #include "checkbox.h"
+#include "counterbox.h"
 #include "imageholder.h"
 #include "picturebox.h"
 #include "twips.h"
-#include "windowicon.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -51,6 +51,10 @@ QLineEdit* textBox(QWidget* parent, const QString& name, const QString& text) {
     return make<QLineEdit>(parent, name, text);
 }
 
+CounterBox* counterBox(QWidget* parent, const QString& name, const QString& text) {
+    return make<CounterBox>(parent, name, text);
+}
+
 QAction* item(QMenu* menu, const QString& name, const QString& caption,
               const QKeySequence& shortcut) {
     QAction* action = menu->addAction(caption);
@@ -79,7 +83,7 @@ FrmBrowser::FrmBrowser(BrowserControl* webControl, QWidget* parent)
     : QMainWindow(parent), WebControl(webControl) {
     setObjectName(u"frmBrowser"_s);
     setWindowTitle(u"Tarnwell VanTrel"_s);
-    setWindowIcon(windowIcon16());
+    setWindowIcon(QIcon(u":/vantrel/vantrel.svg"_s));
     // The small dialog font that the strip's twips geometry is laid out for.
     QFont dialogFont = font();
     dialogFont.setPointSizeF(8);
@@ -183,23 +187,23 @@ void FrmBrowser::buildInfoStrip() {
 
     Label1[1] = label(strip, u"Label1_1"_s, u"Delay:"_s);
     place(Label1[1], 90, 405, 495, 195);
-    interval = textBox(strip, u"interval"_s, u"5"_s);
+    interval = counterBox(strip, u"interval"_s, u"5"_s);
     place(interval, 585, 360, 360, 315);
     Label1[0] = label(strip, u"Label1_0"_s, u"Views:"_s);
     place(Label1[0], 990, 405, 495, 195);
-    HitCount = textBox(strip, u"HitCount"_s, u"0"_s);
+    HitCount = counterBox(strip, u"HitCount"_s, u"0"_s);
     place(HitCount, 1485, 345, 825, 315);
     Label3 = label(strip, u"Label3"_s, u"Errors:"_s);
     place(Label3, 2340, 390, 465, 225);
-    ErrorCount = textBox(strip, u"ErrorCount"_s, u"0"_s);
+    ErrorCount = counterBox(strip, u"ErrorCount"_s, u"0"_s);
     place(ErrorCount, 2835, 345, 630, 315);
     Label4[0] = label(strip, u"Label4_0"_s, u"Time:"_s);
     place(Label4[0], 3465, 405, 420, 225);
-    curtime = textBox(strip, u"curtime"_s, u"0"_s);
+    curtime = counterBox(strip, u"curtime"_s, u"0"_s);
     place(curtime, 3870, 345, 390, 315);
     Label4[1] = label(strip, u"Label4_1"_s, u"Max:"_s);
     place(Label4[1], 4275, 405, 420, 225);
-    LoadTime = textBox(strip, u"LoadTime"_s, u"0"_s);
+    LoadTime = counterBox(strip, u"LoadTime"_s, u"0"_s);
     place(LoadTime, 4635, 345, 405, 315);
     Snapshots = make<CheckBox>(strip, u"Snapshots"_s, u"Snapshot"_s);
     place(Snapshots, 5940, 405, 1005, 195);
@@ -312,12 +316,6 @@ void FrmBrowser::setCaption(const QString& text) {
 
 QString FrmBrowser::resultCaption(const QString& locationName) const {
     return locationName + u" - "_s + LoadTime->text() + u" second load"_s;
-}
-
-void FrmBrowser::setText(QLineEdit* box, const QString& text) {
-    if (box->text() != text) {
-        box->setText(text);
-    }
 }
 
 double FrmBrowser::outerWidth() const {

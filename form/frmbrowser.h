@@ -1,5 +1,7 @@
 #pragma once
 
+#include "counterbox.h"
+
 #include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
@@ -47,13 +49,13 @@ public:
     CheckBox* CycleUrls = nullptr;
     CheckBox* ckreload = nullptr;
     std::array<QLabel*, 2> Label1{};
-    QLineEdit* interval = nullptr;
-    QLineEdit* HitCount = nullptr;
+    CounterBox* interval = nullptr;
+    CounterBox* HitCount = nullptr;
     QLabel* Label3 = nullptr;
-    QLineEdit* ErrorCount = nullptr;
+    CounterBox* ErrorCount = nullptr;
     std::array<QLabel*, 2> Label4{};
-    QLineEdit* curtime = nullptr;
-    QLineEdit* LoadTime = nullptr;
+    CounterBox* curtime = nullptr;
+    CounterBox* LoadTime = nullptr;
     CheckBox* Snapshots = nullptr;
     PictureBox* LoadGraph = nullptr;
 
@@ -105,8 +107,6 @@ public:
     void setCaption(const QString& text);
     // The page's name, " - ", the load time shown in "Max:" and " second load".
     QString resultCaption(const QString& locationName) const;
-    // Writes a text box only when the text differs (each write repaints the window).
-    static void setText(QLineEdit* box, const QString& text);
 
     // Sizes in twips. Outer is the frame as the window manager reports it; inner is the
     // client area below the menu bar. An outer size is kept between the smallest window the

@@ -1,5 +1,6 @@
 #include "inisettingsstore.h"
 
+#include "failurelog.h"
 #include "wholefile.h"
 
 #include <QCoreApplication>
@@ -272,6 +273,7 @@ IniSettingsStore::Flush IniSettingsStore::flush(qint64 patienceMs) {
         const QString application = m_pending.front().application;
         const QString path = filePath(application);
         if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+            qCWarning(failureLog) << "settings: cannot make the folder of" << path;
             m_pending.clear(); // nothing can ever be written there
             return Flush::failed;
         }
@@ -280,11 +282,13 @@ IniSettingsStore::Flush IniSettingsStore::flush(qint64 patienceMs) {
             if (lock.error() == QLockFile::LockFailedError) {
                 return Flush::busy;
             }
+            qCWarning(failureLog) << "settings: cannot lock" << path << lock.error();
             m_pending.clear();
             return Flush::failed;
         }
         auto lines = readLines(path);
         if (!lines) {
+            qCWarning(failureLog) << "settings: cannot read" << path << "whole; not written";
             m_pending.clear(); // never replace a file that could not be read whole
             return Flush::failed;
         }
@@ -317,7 +321,9 @@ IniSettingsStore::Flush IniSettingsStore::flush(qint64 patienceMs) {
             }
             write = m_pending.erase(write);
         }
-        if (changed && !writeWholeFile(path, lines->join('\n') + '\n')) {
+        QString reason;
+        if (changed && !writeWholeFile(path, lines->join('\n') + '\n', &reason)) {
+            qCWarning(failureLog) << "settings: cannot write" << path << ":" << reason;
             return Flush::failed;
         }
     }

@@ -1,0 +1,3 @@
+#include "failurelog.h"
+
+Q_LOGGING_CATEGORY(failureLog, "vantrel.failures", QtCriticalMsg)

@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap configure build run test sanitize-build install clean bench fuzz
+.PHONY: all bootstrap configure build run test format-check sanitize-build install clean bench fuzz
 
 all: build
 
@@ -25,11 +25,15 @@ XVFB = xvfb-run -a -s "-screen 0 1600x1200x24"
 
 # Every test against the real build, then the fast tests again built with AddressSanitizer
 # and UndefinedBehaviorSanitizer: any report fails the run.
-test: build sanitize-build
+test: format-check build sanitize-build
 	$(XVFB) ctest --test-dir $(BUILD) --output-on-failure --timeout 600
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	    $(XVFB) ctest --test-dir $(BUILD)-asan -L fast --output-on-failure --timeout 600
+
+# Every C++ file as .clang-format lays it out: a file it would change fails the run.
+format-check: bootstrap
+	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
 
 sanitize-build: bootstrap
 	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DVANTREL_WERROR=ON -DVANTREL_SANITIZE=ON

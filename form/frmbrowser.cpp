@@ -5,6 +5,7 @@
 #include "counterbox.h"
 #include "imageholder.h"
 #include "picturebox.h"
+#include "sitelistlimit.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -167,7 +168,7 @@ void FrmBrowser::buildInfoStrip() {
     // nothing completes or alters what the user types.
     cboAddress->setInsertPolicy(QComboBox::NoInsert);
     cboAddress->setCompleter(nullptr);
-    cboAddress->setMaxCount(32767);
+    cboAddress->setMaxCount(maxSiteListEntries);
     // An address is loaded whole, however long (the line edit would cut it at 32767).
     cboAddress->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     place(cboAddress, 2250, 0, 3915, 315);

@@ -3,6 +3,7 @@
 #include "browsercontrol.h"
 #include "frmbrowser.h"
 #include "messagebox.h"
+#include "sitelistlimit.h"
 #include "textnumber.h"
 
 #include <QComboBox>
@@ -36,8 +37,9 @@ void NavigateComplete::WebControl_NavigateComplete2() {
     m_form.listUpdating = true;
     if (!found) {
         QComboBox* box = m_form.cboAddress;
-        if (box->count() >= maxEntries) {
-            trap(Failure{6, u"Overflow: the site list holds at most 32767 addresses"_s});
+        if (box->count() >= maxSiteListEntries) {
+            trap(Failure{6, u"Overflow: the site list holds at most %1 addresses"_s.arg(
+                                maxSiteListEntries)});
         } else {
             const QString text = box->currentText();
             box->insertItem(0, address.value());

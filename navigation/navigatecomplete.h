@@ -13,8 +13,6 @@ public:
 
     void WebControl_NavigateComplete2();
 
-    static constexpr int maxEntries = 32767; // the list's count is a signed 16-bit number
-
 private:
     void trap(const Failure& failure);
 

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "sitelistlimit.h"
+
 #include <QByteArray>
 #include <QStringList>
 
 // The site list file: plain text, one address per line, each line ending in CR LF.
 namespace sitelistformat {
 
-constexpr int maxEntries = 32767; // the list's count is a signed 16-bit number
-
 // The entries a file's text holds, at most `limit` of them.
-QStringList parse(const QString& text, int limit = maxEntries);
+QStringList parse(const QString& text, int limit = maxSiteListEntries);
 
 // The file's text for the entries: each entry verbatim on its own line, except an entry
 // that would not read back the same (one holding a comma or a line end, or starting with a

@@ -1,6 +1,7 @@
 // A completed navigation: the caption, and the address joining the site list at the top.
 #include "harness.h"
 #include "navigatecomplete.h"
+#include "sitelistlimit.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -109,7 +110,7 @@ void TestNavigateComplete::failures() {
         browser.urlFailure = Failure{-2147467259, u"Unspecified error"_s};
     }
     QStringList entries;
-    for (int i = 0; listFull && i < NavigateComplete::maxEntries; ++i) {
+    for (int i = 0; listFull && i < maxSiteListEntries; ++i) {
         entries.append(u"x%1"_s.arg(i));
     }
     form.cboAddress->addItems(entries);

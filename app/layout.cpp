@@ -40,7 +40,7 @@ double Layout::heightBelowStrip() const {
 
 void Layout::Form_Resize() {
     const bool normal = !(m_form.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
-    if (m_form.sizeRestored && normal) {
+    if (m_form.state.sizeRestored && normal) {
         const auto store = [this](const Setting& setting, double twipsValue) {
             const auto whole = static_cast<qint64>(std::nearbyint(twipsValue));
             settings::write(m_store, setting, textnumber::stored(whole));

@@ -37,13 +37,30 @@ Program::Program(BrowserControl* browser, Services services)
     Opener& opener = *services.opener;
     const ProgramInfo& program = services.program;
 
-    m_addressBar = std::make_unique<AddressBar>(form);
-    m_navigateComplete = std::make_unique<NavigateComplete>(form, messages);
-    m_siteList = std::make_unique<SiteListFile>(form, services.store, opener, messages, program);
-    m_cycle = std::make_unique<CycleDriver>(form, services.store);
-    m_graph = std::make_unique<LoadTimeGraph>(form);
-    m_snapshot = std::make_unique<Snapshot>(form, services.clipboard, program);
-    m_stats = std::make_unique<LoadStats>(form, *m_graph, *m_snapshot);
+    // Each subsystem is given the part of the window it uses.
+    Caption& caption = form.captionBar();
+    m_addressBar = std::make_unique<AddressBar>(
+        AddressBarView{form.cboAddress, form.curtime, form.timTimer, form.WebControl, form.state});
+    m_navigateComplete = std::make_unique<NavigateComplete>(
+        NavigateCompleteView{form.WebControl, form.cboAddress, form.ErrorCount, caption,
+                             form.state},
+        messages);
+    m_siteList =
+        std::make_unique<SiteListFile>(SiteListView{form.cboAddress, form.curtime, form.LinkPath},
+                                       services.store, opener, messages, program);
+    m_cycle = std::make_unique<CycleDriver>(
+        CycleView{form.curtime, form.interval, form.CycleUrls, form.cboAddress, caption, form.state,
+                  [&form](int index) { form.selectAddress(index); }},
+        services.store);
+    m_graph = std::make_unique<LoadTimeGraph>(GraphView{form.LoadGraph, form.state});
+    m_snapshot =
+        std::make_unique<Snapshot>(SnapshotView{&form, form.centralWidget(), form.WebControl,
+                                                form.docbgrd, form.cboAddress, form.snapshot},
+                                   services.clipboard, program);
+    m_stats = std::make_unique<LoadStats>(LoadStatsView{form.HitCount, form.curtime, form.LoadTime,
+                                                        form.Snapshots, form.timTimer,
+                                                        form.WebControl, caption},
+                                          *m_graph, *m_snapshot);
     m_snapshotCommands = std::make_unique<SnapshotCommands>(*m_snapshot, opener, messages, program);
     m_startup = std::make_unique<Startup>(form, services.store, *m_siteList, program);
     m_layout = std::make_unique<Layout>(form, services.store);

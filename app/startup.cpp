@@ -23,7 +23,7 @@ void Startup::Form_Load() {
         qCWarning(failureLog) << "the settings store cannot be written; settings will not be kept";
     }
 
-    m_form.sizeRestored = false;
+    m_form.state.sizeRestored = false;
     // A stored size that is not a number gives 0: the window becomes as small as it can.
     m_form.setOuterHeight(static_cast<double>(
         textnumber::toFloor(settings::read(m_store, settings::height)).value_or(0)));
@@ -31,7 +31,7 @@ void Startup::Form_Load() {
     m_form.setOuterWidth(static_cast<double>(
         textnumber::toFloor(settings::read(m_store, settings::width)).value_or(0)));
     QCoreApplication::processEvents();
-    m_form.sizeRestored = true;
+    m_form.state.sizeRestored = true;
 
     m_form.LinkPath->setText(settings::read(m_store, settings::linkList));
     m_form.interval->setText(settings::read(m_store, settings::interval));

@@ -5,15 +5,30 @@
 
 #include <QString>
 
+class BrowserControl;
 class Clipboard;
-class FrmBrowser;
+class ImageHolder;
+class PictureBox;
+class QComboBox;
+class QWidget;
+
+// What a capture uses of the window: the window to repaint, its client area to copy from,
+// the browser's size, the canvas, the address box's text and the picture holder.
+struct SnapshotView {
+    QWidget* window;
+    QWidget* client;
+    BrowserControl* WebControl;
+    PictureBox* docbgrd;
+    QComboBox* cboAddress;
+    ImageHolder* snapshot;
+};
 
 // A picture of what the window shows, saved as a BMP file named after the address box's
 // text in the program folder, and put on the clipboard.
 class Snapshot final : public Snapshotter {
 public:
-    Snapshot(FrmBrowser& form, Clipboard& clipboard, ProgramInfo program)
-        : m_form(form), m_clipboard(clipboard), m_program(std::move(program)) {}
+    Snapshot(SnapshotView view, Clipboard& clipboard, ProgramInfo program)
+        : m_view(view), m_clipboard(clipboard), m_program(std::move(program)) {}
 
     std::optional<Failure> dosnapshot() override;
 
@@ -22,7 +37,7 @@ public:
     QString snapshotPath(const QString& address) const;
 
 private:
-    FrmBrowser& m_form;
+    SnapshotView m_view;
     Clipboard& m_clipboard;
     ProgramInfo m_program;
 };

@@ -4,6 +4,7 @@
 #include "checkbox.h"
 #include "counterbox.h"
 #include "imageholder.h"
+#include "outersize.h"
 #include "picturebox.h"
 #include "sitelistlimit.h"
 #include "twips.h"
@@ -18,7 +19,6 @@
 #include <QPixmap>
 #include <QRadioButton>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -95,6 +95,8 @@ FrmBrowser::FrmBrowser(BrowserControl* webControl, QWidget* parent)
     setCentralWidget(m_client);
 
     buildControls(m_client);
+    m_caption = std::make_unique<Caption>(*this, *LoadTime);
+    m_outer = std::make_unique<OuterSize>(*this);
     m_client->installEventFilter(this);
     buildFileMenu();
     buildToolsMenu();
@@ -113,11 +115,6 @@ FrmBrowser::FrmBrowser(BrowserControl* webControl, QWidget* parent)
     qApp->installEventFilter(this);
     // The browser comes first in the focus order, and has the focus when the window opens.
     WebControl->setFocus();
-
-    m_targetExpiry.setSingleShot(true);
-    m_targetExpiry.setInterval(2s);
-    connect(&m_targetExpiry, &QTimer::timeout, this,
-            [this] { m_targetOuterWidth = m_targetOuterHeight = -1; });
 
     // Client area 9480 x 6495 twips below the menu bar.
     resize(twips::toPixelsX(9480), twips::toPixelsY(6495) + menuBar()->sizeHint().height());
@@ -305,20 +302,6 @@ void FrmBrowser::buildHelpMenu() {
     mProducts = item(mHelp, u"mProducts"_s, u"Go To &Tarnwell"_s, ctrl(Qt::Key_E));
 }
 
-QString FrmBrowser::caption() const {
-    return windowTitle();
-}
-
-void FrmBrowser::setCaption(const QString& text) {
-    if (windowTitle() != text) {
-        setWindowTitle(text);
-    }
-}
-
-QString FrmBrowser::resultCaption(const QString& locationName) const {
-    return locationName + u" - "_s + LoadTime->text() + u" second load"_s;
-}
-
 double FrmBrowser::outerWidth() const {
     return twips::fromPixelsX(frameGeometry().width());
 }
@@ -326,67 +309,24 @@ double FrmBrowser::outerHeight() const {
     return twips::fromPixelsY(frameGeometry().height());
 }
 
-QSize FrmBrowser::frameExtents() const {
-    return frameGeometry().size() - size();
-}
+FrmBrowser::~FrmBrowser() = default;
 
 QSize FrmBrowser::maxOuterSize() const {
-    const QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
-    return on ? on->availableGeometry().size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-}
-
-int FrmBrowser::clampOuter(double value, Qt::Orientation orientation) const {
-    const bool across = orientation == Qt::Horizontal;
-    const int wanted = across ? twips::toPixelsX(value) : twips::toPixelsY(value);
-    const QSize frame = frameExtents();
-    const QSize least = minimumSizeHint().expandedTo(minimumSize()).expandedTo(QSize(1, 1));
-    const int smallest = across ? least.width() + frame.width() : least.height() + frame.height();
-    const int largest = across ? maxOuterSize().width() : maxOuterSize().height();
-    return std::max(std::min(wanted, largest), smallest);
+    return m_outer->largest();
 }
 
 void FrmBrowser::setOuterWidth(double value) {
-    m_targetOuterWidth = clampOuter(value, Qt::Horizontal);
-    m_targetFrame = frameExtents();
-    if (isVisible()) {
-        m_targetExpiry.start();
-    }
-    resize(std::max(m_targetOuterWidth - m_targetFrame.width(), 1), height());
+    m_outer->setWidth(twips::toPixelsX(value));
 }
 
 void FrmBrowser::setOuterHeight(double value) {
-    m_targetOuterHeight = clampOuter(value, Qt::Vertical);
-    m_targetFrame = frameExtents();
-    if (isVisible()) {
-        m_targetExpiry.start();
-    }
-    resize(width(), std::max(m_targetOuterHeight - m_targetFrame.height(), 1));
-}
-
-void FrmBrowser::applyOuterTarget() {
-    const QSize frame = frameExtents();
-    if (frame == m_targetFrame) {
-        return;
-    }
-    m_targetFrame = frame;
-    const int outerWidth = m_targetOuterWidth >= 0 ? m_targetOuterWidth : frameGeometry().width();
-    const int outerHeight =
-        m_targetOuterHeight >= 0 ? m_targetOuterHeight : frameGeometry().height();
-    resize(std::max(outerWidth - frame.width(), 1), std::max(outerHeight - frame.height(), 1));
+    m_outer->setHeight(twips::toPixelsY(value));
 }
 
 bool FrmBrowser::event(QEvent* event) {
     const bool handled = QMainWindow::event(event);
-    const auto type = event->type();
-    if (type == QEvent::Show && !m_targetExpiry.isActive()) {
-        m_targetExpiry.start();
-    }
-    const bool held = m_targetOuterWidth >= 0 || m_targetOuterHeight >= 0;
-    const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
-    if (held && normal && isVisible() &&
-        (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize ||
-         type == QEvent::WindowStateChange)) {
-        applyOuterTarget();
+    if (m_outer) {
+        m_outer->windowEvent(event->type());
     }
     return handled;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "caption.h"
 #include "counterbox.h"
+#include "programstate.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -9,11 +11,13 @@
 #include <QtGlobal>
 
 #include <array>
+#include <memory>
 
 class BrowserControl;
 class CheckBox;
 class ImageHolder;
 class PictureBox;
+class OuterSize;
 class QAction;
 class QKeyEvent;
 class QComboBox;
@@ -33,6 +37,7 @@ class FrmBrowser : public QMainWindow {
 public:
     // The window takes the browser control as its child.
     explicit FrmBrowser(BrowserControl* webControl, QWidget* parent = nullptr);
+    ~FrmBrowser() override;
 
     // Controls placed directly on the window.
     BrowserControl* WebControl = nullptr;
@@ -96,17 +101,13 @@ public:
     QAction* mAboutTarnwell = nullptr;
     QAction* mProducts = nullptr;
 
-    // Values that outlive a handler.
-    qint16 currentAddressIndex = 0; // the site list entry the cycle selected last
-    bool listUpdating = false;      // set while a navigation's address joins the list
-    qint16 graphColumn = 0;         // the pixel column of the next load-time bar
-    bool sizeRestored = false;      // the stored window size has been applied
+    // The program's values that outlive a handler.
+    ProgramState state;
 
-    // The caption; an unchanged caption is not written again.
-    QString caption() const;
-    void setCaption(const QString& text);
-    // The page's name, " - ", the load time shown in "Max:" and " second load".
-    QString resultCaption(const QString& locationName) const;
+    // The window's caption, as the handlers write it.
+    Caption& captionBar() { return *m_caption; }
+    QString caption() const { return m_caption->text(); }
+    void setCaption(const QString& text) { m_caption->set(text); }
 
     // Sizes in twips. Outer is the frame as the window manager reports it; inner is the
     // client area below the menu bar. An outer size is kept between the smallest window the
@@ -146,20 +147,10 @@ private:
     void buildWindowMenu();
     void buildHelpMenu();
 
-    // The frame around the client size: title bar, borders and (for QMainWindow) nothing else.
-    QSize frameExtents() const;
-    int clampOuter(double twips, Qt::Orientation orientation) const;
-    void applyOuterTarget();
     bool isMenuShortcut(const QKeyEvent* key) const;
 
     QWidget* m_client = nullptr;
-    // The outer size last set by the program. The frame it must fit is known only once the
-    // window manager has decorated the window, and a window brought back from maximized gets
-    // its normal frame only after it has been sized: while the target is held, a change of
-    // the frame sizes the window again. It is let go two seconds after the window shows.
-    int m_targetOuterWidth = -1;
-    int m_targetOuterHeight = -1;
-    QSize m_targetFrame;
-    QTimer m_targetExpiry;
+    std::unique_ptr<Caption> m_caption;
+    std::unique_ptr<OuterSize> m_outer;
     QList<QKeySequence> m_menuShortcuts;
 };

@@ -1,13 +1,31 @@
 #pragma once
 
-class FrmBrowser;
+#include <functional>
+
+class Caption;
+class CheckBox;
+class CounterBox;
+class QComboBox;
 class SettingsStore;
+struct ProgramState;
+
+// What the cycle driver uses of the window. Selecting an entry goes through the window, as a
+// program's selection does, so that it raises the address box's selection handling.
+struct CycleView {
+    CounterBox* curtime;
+    CounterBox* interval;
+    CheckBox* CycleUrls;
+    QComboBox* cboAddress;
+    Caption& caption;
+    ProgramState& state;
+    std::function<void(int)> selectAddress;
+};
 
 // The one-second clock that counts the seconds since the last load started and, with
 // "&Cycle" set, steps through the site list at the delay.
 class CycleDriver {
 public:
-    CycleDriver(FrmBrowser& form, SettingsStore& store) : m_form(form), m_store(store) {}
+    CycleDriver(CycleView view, SettingsStore& store) : m_view(std::move(view)), m_store(store) {}
 
     void Timer1_Timer();
     // Advances the current address index, back to 0 past the end, and selects that entry.
@@ -17,6 +35,6 @@ public:
     void interval_Change();
 
 private:
-    FrmBrowser& m_form;
+    CycleView m_view;
     SettingsStore& m_store;
 };

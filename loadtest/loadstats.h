@@ -2,17 +2,32 @@
 
 #include <QString>
 
-class FrmBrowser;
+class BrowserControl;
+class Caption;
+class CheckBox;
+class CounterBox;
+class QTimer;
 class LoadTimeGraph;
 class Snapshotter;
+
+// What the load statistics use of the window.
+struct LoadStatsView {
+    CounterBox* HitCount;
+    CounterBox* curtime;
+    CounterBox* LoadTime;
+    CheckBox* Snapshots;
+    QTimer* timTimer;
+    BrowserControl* WebControl;
+    Caption& caption;
+};
 
 // Turns the browser's reports into the load test's statistics: each finished download
 // counts a view, takes the seconds counted as its load time, writes the result caption and
 // draws a bar. Beside it runs the load-progress poll.
 class LoadStats {
 public:
-    LoadStats(FrmBrowser& form, LoadTimeGraph& graph, Snapshotter& snapshots)
-        : m_form(form), m_graph(graph), m_snapshots(snapshots) {}
+    LoadStats(LoadStatsView view, LoadTimeGraph& graph, Snapshotter& snapshots)
+        : m_view(view), m_graph(graph), m_snapshots(snapshots) {}
 
     void WebControl_DownloadComplete();
     void timTimer_Timer();
@@ -20,7 +35,7 @@ public:
 private:
     void showResultCaption();
 
-    FrmBrowser& m_form;
+    LoadStatsView m_view;
     LoadTimeGraph& m_graph;
     Snapshotter& m_snapshots;
 };

@@ -1,7 +1,8 @@
 #include "addressbar.h"
 
 #include "browsercontrol.h"
-#include "frmbrowser.h"
+#include "counterbox.h"
+#include "programstate.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -11,18 +12,18 @@
 using namespace Qt::StringLiterals;
 
 void AddressBar::cboAddress_Click() {
-    if (m_form.listUpdating) {
+    if (m_view.state.listUpdating) {
         return;
     }
-    m_form.timTimer->start();
-    m_form.curtime->setValue(0);
+    m_view.timTimer->start();
+    m_view.curtime->setValue(0);
     QCoreApplication::processEvents();
-    m_form.WebControl->Navigate(m_form.cboAddress->currentText());
+    m_view.WebControl->Navigate(m_view.cboAddress->currentText());
 }
 
 void AddressBar::cboAddress_KeyPress(int keyAscii) {
     if (keyAscii == 13) {
         cboAddress_Click();
-        m_form.currentAddressIndex = 0;
+        m_view.state.currentAddressIndex = 0;
     }
 }

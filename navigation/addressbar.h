@@ -1,11 +1,24 @@
 #pragma once
 
-class FrmBrowser;
+class BrowserControl;
+class CounterBox;
+class QComboBox;
+class QTimer;
+struct ProgramState;
+
+// What the address box's handlers use of the window.
+struct AddressBarView {
+    QComboBox* cboAddress;
+    CounterBox* curtime;
+    QTimer* timTimer;
+    BrowserControl* WebControl;
+    ProgramState& state;
+};
 
 // The address box: selecting an entry, or pressing Enter in it, loads the box's text.
 class AddressBar {
 public:
-    explicit AddressBar(FrmBrowser& form) : m_form(form) {}
+    explicit AddressBar(AddressBarView view) : m_view(view) {}
 
     // An entry was selected, by the user or by the cycle; also run by Enter.
     void cboAddress_Click();
@@ -13,5 +26,5 @@ public:
     void cboAddress_KeyPress(int keyAscii);
 
 private:
-    FrmBrowser& m_form;
+    AddressBarView m_view;
 };

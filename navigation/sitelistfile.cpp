@@ -1,7 +1,7 @@
 #include "sitelistfile.h"
 
+#include "counterbox.h"
 #include "failurelog.h"
-#include "frmbrowser.h"
 #include "messagebox.h"
 #include "opener.h"
 #include "settingstable.h"
@@ -22,9 +22,9 @@ namespace {
 constexpr qint64 maxBytes = 64 * 1024 * 1024;
 } // namespace
 
-SiteListFile::SiteListFile(FrmBrowser& form, SettingsStore& store, Opener& opener,
+SiteListFile::SiteListFile(SiteListView view, SettingsStore& store, Opener& opener,
                            MessageBox& messages, ProgramInfo program)
-    : m_form(form), m_store(store), m_opener(opener), m_messages(messages),
+    : m_view(view), m_store(store), m_opener(opener), m_messages(messages),
       m_program(std::move(program)) {}
 
 QString SiteListFile::resolve(const QString& path) const {
@@ -32,15 +32,15 @@ QString SiteListFile::resolve(const QString& path) const {
 }
 
 QString SiteListFile::commandPath() const {
-    return resolve(m_form.LinkPath->text());
+    return resolve(m_view.LinkPath->text());
 }
 
 void SiteListFile::SiteLoadList(const QString& path) {
     const QString file = resolve(path);
-    m_form.curtime->setValue(0);
+    m_view.curtime->setValue(0);
     QCoreApplication::processEvents();
 
-    QComboBox* box = m_form.cboAddress;
+    QComboBox* box = m_view.cboAddress;
     box->clear();
     box->clearEditText();
 
@@ -58,7 +58,7 @@ void SiteListFile::SiteLoadList(const QString& path) {
 }
 
 void SiteListFile::SiteSaveList(const QString& path) {
-    const QComboBox* box = m_form.cboAddress;
+    const QComboBox* box = m_view.cboAddress;
     QStringList entries;
     entries.reserve(box->count());
     for (int i = 0; i < box->count(); ++i) {
@@ -96,5 +96,5 @@ void SiteListFile::msitelist_Click() {
 }
 
 void SiteListFile::LinkPath_Change() {
-    settings::write(m_store, settings::linkList, m_form.LinkPath->text());
+    settings::write(m_store, settings::linkList, m_view.LinkPath->text());
 }

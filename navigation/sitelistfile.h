@@ -4,16 +4,25 @@
 
 #include <QString>
 
-class FrmBrowser;
+class CounterBox;
+class QComboBox;
+class QLineEdit;
 class MessageBox;
 class Opener;
 class SettingsStore;
+
+// What the site list's handlers use of the window.
+struct SiteListView {
+    QComboBox* cboAddress;
+    CounterBox* curtime;
+    QLineEdit* LinkPath;
+};
 
 // The site list's file: loading it into the address box, saving the box's list, the three
 // File-menu commands and the persisting of the path box.
 class SiteListFile {
 public:
-    SiteListFile(FrmBrowser& form, SettingsStore& store, Opener& opener, MessageBox& messages,
+    SiteListFile(SiteListView view, SettingsStore& store, Opener& opener, MessageBox& messages,
                  ProgramInfo program);
 
     // Loads the file that `path` names (see resolve()). Ends quietly at the first failure,
@@ -35,7 +44,7 @@ public:
 private:
     QString commandPath() const;
 
-    FrmBrowser& m_form;
+    SiteListView m_view;
     SettingsStore& m_store;
     Opener& m_opener;
     MessageBox& m_messages;

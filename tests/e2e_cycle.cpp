@@ -107,7 +107,7 @@ void TestCycleEndToEnd::countsTimesAndDraws() {
     QCOMPARE(barHeight(0), 2);
     QCOMPARE(barHeight(1), 2 * slow);
     QCOMPARE(barHeight(2), 2);
-    QCOMPARE(form.graphColumn, 3);
+    QCOMPARE(form.state.graphColumn, 3);
 }
 
 VT_E2E_MAIN(TestCycleEndToEnd)

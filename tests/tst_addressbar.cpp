@@ -34,7 +34,7 @@ void TestAddressBar::prepare(Harness& harness, const QStringList& entries, int s
     FrmBrowser& form = harness.form();
     form.cboAddress->addItems(entries);
     form.cboAddress->setCurrentIndex(shown);
-    form.currentAddressIndex = index;
+    form.state.currentAddressIndex = index;
     form.curtime->setText(u"7"_s);
     QVERIFY(input::showActive(&form));
     input::click(form.cboAddress);
@@ -71,7 +71,7 @@ void TestAddressBar::enter() {
     QCOMPARE(harness.fake().navigations, QStringList{typed});
     QCOMPARE(form.curtime->text(), u"0"_s);
     QVERIFY(form.timTimer->isActive());
-    QCOMPARE(form.currentAddressIndex, 0);
+    QCOMPARE(form.state.currentAddressIndex, 0);
     QCOMPARE(form.cboAddress->count(), 3);
 }
 
@@ -111,7 +111,7 @@ void TestAddressBar::arrowKeyChoosesAnEntry() {
     input::key(Qt::Key_Down);
 
     QCOMPARE(harness.fake().navigations, QStringList({u"two"_s, u"three"_s}));
-    QCOMPARE(form.currentAddressIndex, 1);
+    QCOMPARE(form.state.currentAddressIndex, 1);
 }
 
 // Opening the drop-down and choosing with the keyboard loads the entry chosen.
@@ -126,7 +126,7 @@ void TestAddressBar::pickFromTheDropDown() {
     QTest::keyClick(QApplication::activePopupWidget()->focusWidget(), Qt::Key_Return);
 
     QTRY_COMPARE(harness.fake().navigations, QStringList{u"three"_s});
-    QCOMPARE(form.currentAddressIndex, 1);
+    QCOMPARE(form.state.currentAddressIndex, 1);
 }
 
 // An address longer than a line edit keeps by default is loaded whole, chosen or confirmed.
@@ -155,7 +155,7 @@ void TestAddressBar::selectionWhileTheListUpdates() {
     FrmBrowser& form = harness.form();
     form.cboAddress->addItems({u"one"_s, u"two"_s});
     form.curtime->setText(u"4"_s);
-    form.listUpdating = true;
+    form.state.listUpdating = true;
 
     form.selectAddress(1);
 

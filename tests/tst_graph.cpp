@@ -59,7 +59,7 @@ void TestGraph::bar() {
     QFETCH(int, value);
     QFETCH(int, height);
     QFETCH(QColor, color);
-    m_harness->form().graphColumn = 3;
+    m_harness->form().state.graphColumn = 3;
     m_graph->DrawGraph(value);
 
     const QImage image = picture();
@@ -68,14 +68,14 @@ void TestGraph::bar() {
         QCOMPARE(image.pixelColor(2, y), black);
         QCOMPARE(image.pixelColor(4, y), black);
     }
-    QCOMPARE(m_harness->form().graphColumn, 4);
+    QCOMPARE(m_harness->form().state.graphColumn, 4);
     QCOMPARE(m_surface->foreColor(), color);
 }
 
 void TestGraph::nothingForZeroOrLess() {
     m_graph->DrawGraph(0);
     m_graph->DrawGraph(-4);
-    QCOMPARE(m_harness->form().graphColumn, 0);
+    QCOMPARE(m_harness->form().state.graphColumn, 0);
     QCOMPARE(picture().pixelColor(0, 44), black);
 }
 
@@ -84,18 +84,18 @@ void TestGraph::wrapsAfterWPlusOneBars() {
     for (int i = 0; i < 165; ++i) {
         m_graph->DrawGraph(1);
     }
-    QCOMPARE(m_harness->form().graphColumn, 0);
+    QCOMPARE(m_harness->form().state.graphColumn, 0);
     QCOMPARE(picture().pixelColor(163, 44), darkYellow);
     m_graph->DrawGraph(20);
     QCOMPARE(picture().pixelColor(0, 10), red);
     QCOMPARE(picture().pixelColor(1, 10), black);
-    QCOMPARE(m_harness->form().graphColumn, 1);
+    QCOMPARE(m_harness->form().state.graphColumn, 1);
 }
 
 // A 3 over a 20: the lowest 6 pixels turn dark yellow and the rest of the red stays.
 void TestGraph::shortBarOverATallOne() {
     m_graph->DrawGraph(20);
-    m_harness->form().graphColumn = 0;
+    m_harness->form().state.graphColumn = 0;
     m_graph->DrawGraph(3);
     const QImage image = picture();
     QCOMPARE(image.pixelColor(0, 44), darkYellow);
@@ -127,7 +127,7 @@ void TestGraph::marks() {
 
 // Narrowing the surface keeps what was drawn; widening shows it again, new area black.
 void TestGraph::survivesNarrowingAndWidening() {
-    m_harness->form().graphColumn = 150;
+    m_harness->form().state.graphColumn = 150;
     m_graph->DrawGraph(5);
     m_surface->resize(100, 45);
     m_surface->resize(200, 45);

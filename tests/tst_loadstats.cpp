@@ -71,7 +71,7 @@ void TestLoadStats::downloadComplete() {
     QCOMPARE(form.LoadTime->text(), expectedLoadTime);
     QCOMPARE(form.caption(), u"Home Page - %1 second load"_s.arg(expectedLoadTime));
     QCOMPARE(barHeight(form, 0), expectedBar);
-    QCOMPARE(form.graphColumn, expectedBar > 0 ? 1 : 0);
+    QCOMPARE(form.state.graphColumn, expectedBar > 0 ? 1 : 0);
     QCOMPARE(form.curtime->text(), counter); // the counter runs on
 }
 

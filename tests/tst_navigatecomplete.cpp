@@ -53,7 +53,7 @@ void TestNavigateComplete::matching() {
         QCOMPARE(form.cboAddress->itemText(0), address);
         QCOMPARE(form.cboAddress->itemText(1), entries.value(0));
     }
-    QVERIFY(!form.listUpdating);
+    QVERIFY(!form.state.listUpdating);
     QCOMPARE(form.ErrorCount->text(), u"0"_s);
     QVERIFY(harness.messages.shown.isEmpty());
     QVERIFY(harness.fake().navigations.isEmpty()); // inserting does not navigate
@@ -121,7 +121,7 @@ void TestNavigateComplete::failures() {
     QCOMPARE(harness.messages.shown.size(), errors);
     QCOMPARE(form.ErrorCount->text(), QString::number(errors));
     QCOMPARE(form.cboAddress->count(), before + (added ? 1 : 0));
-    QVERIFY(!form.listUpdating);
+    QVERIFY(!form.state.listUpdating);
     if (nameFails) {
         QCOMPARE(harness.messages.shown.first(), u"91 - Object variable not set"_s);
     } else {

@@ -59,7 +59,7 @@ void TestStartup::firstRun() {
     QCOMPARE(form.LinkPath->text(), u"links.txt"_s);
     QCOMPARE(form.interval->text(), u"15"_s);
     QCOMPARE(form.CycleUrls->value(), 0);
-    QVERIFY(form.sizeRestored);
+    QVERIFY(form.state.sizeRestored);
     QCOMPARE(form.cboAddress->count(), 0);
     QVERIFY(harness.fake().navigations.isEmpty());
 
@@ -110,7 +110,7 @@ void TestStartup::storedValues() {
     QCOMPARE(form.interval->text(), u"4x"_s);
     QCOMPARE(form.LinkPath->text(), u"sites.txt"_s);
     QCOMPARE(form.cboAddress->count(), 2);
-    QCOMPARE(form.currentAddressIndex, 0);
+    QCOMPARE(form.state.currentAddressIndex, 0);
     QVERIFY(harness.fake().navigations.isEmpty()); // start-up loads no page
 }
 

@@ -1,0 +1,20 @@
+#include "caption.h"
+
+#include <QLineEdit>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+QString Caption::text() const {
+    return m_window.windowTitle();
+}
+
+void Caption::set(const QString& text) {
+    if (m_window.windowTitle() != text) {
+        m_window.setWindowTitle(text);
+    }
+}
+
+QString Caption::result(const QString& locationName) const {
+    return locationName + u" - "_s + m_loadTime.text() + u" second load"_s;
+}

@@ -1,5 +1,6 @@
 // The settings store: names without regard to case, values kept exactly, defaults, damaged
 // files, and ten processes writing at once.
+#include "failurelog.h"
 #include "inisettingsstore.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -142,7 +144,12 @@ void TestStore::unwritableFolder() {
     QTemporaryDir dir;
     writeAll(dir.path() + u"/file"_s, "not a folder");
     IniSettingsStore store(dir.path() + u"/file"_s);
+    // The failure is kept quiet, but leaves a trace in the failure log when that is on.
+    QVERIFY(!failureLog().isWarningEnabled());
+    QLoggingCategory::setFilterRules(u"vantrel.failures=true"_s);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"cannot make the folder"_s));
     QVERIFY(!store.SaveSetting(app, u"Tarnwell"_s, u"Cycle"_s, u"1"_s));
+    QLoggingCategory::setFilterRules(QString());
     QCOMPARE(store.GetSetting(app, u"Tarnwell"_s, u"Cycle"_s, u"0"_s), u"0"_s);
 
     // A folder where the file should be: nothing read, nothing written, nothing ends.

@@ -7,20 +7,26 @@
 #include "frmbrowser.h"
 #include "launcher.h"
 #include "layout.h"
+#include "loadrecorder.h"
+#include "loadstatistics.h"
 #include "loadstats.h"
 #include "loadtimegraph.h"
 #include "messagebox.h"
 #include "navigatecomplete.h"
 #include "opener.h"
 #include "picturebox.h"
+#include "resultsfile.h"
 #include "sitelistfile.h"
 #include "snapshot.h"
 #include "snapshotcommands.h"
 #include "startup.h"
+#include "statisticswindow.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QTimer>
+
+using namespace Qt::StringLiterals;
 
 Program::Program(BrowserControl* browser, Services services)
     : m_form(std::make_unique<FrmBrowser>(browser)) {
@@ -57,10 +63,14 @@ Program::Program(BrowserControl* browser, Services services)
         std::make_unique<Snapshot>(SnapshotView{&form, form.centralWidget(), form.WebControl,
                                                 form.docbgrd, form.cboAddress, form.snapshot},
                                    services.clipboard, program);
+    m_results = std::make_unique<ResultsFile>(program.file(u"results"_s), messages);
+    m_statistics = std::make_unique<LoadStatistics>();
+    m_recorder = std::make_unique<LoadRecorder>(*m_results, *m_statistics);
+    m_clipboard = &services.clipboard;
     m_stats = std::make_unique<LoadStats>(LoadStatsView{form.HitCount, form.curtime, form.LoadTime,
                                                         form.Snapshots, form.timTimer,
                                                         form.WebControl, caption},
-                                          *m_graph, *m_snapshot);
+                                          *m_graph, *m_snapshot, *m_recorder);
     m_snapshotCommands = std::make_unique<SnapshotCommands>(*m_snapshot, opener, messages, program);
     m_startup = std::make_unique<Startup>(form, services.store, *m_siteList, program);
     m_layout = std::make_unique<Layout>(form, services.store);
@@ -71,6 +81,23 @@ Program::Program(BrowserControl* browser, Services services)
 }
 
 Program::~Program() = default;
+
+StatisticsWindow& Program::statisticsWindow() {
+    if (!m_statisticsWindow) {
+        m_statisticsWindow = new StatisticsWindow(*m_statistics, *m_clipboard, m_form.get());
+    }
+    return *m_statisticsWindow;
+}
+
+// Beside the main window, where there is room on its screen.
+void Program::showStatistics() {
+    StatisticsWindow& window = statisticsWindow();
+    if (!window.isVisible()) {
+        window.move(m_form->frameGeometry().topRight() + QPoint(8, 0));
+    }
+    window.show();
+    window.raise();
+}
 
 void Program::start() {
     m_startup->Form_Load();
@@ -88,6 +115,8 @@ void Program::connectControls() {
                      [this] { m_navigateComplete->WebControl_NavigateComplete2(); });
     QObject::connect(form->WebControl, &BrowserControl::DownloadComplete, form,
                      [this] { m_stats->WebControl_DownloadComplete(); });
+    QObject::connect(form->WebControl, &BrowserControl::loadCutOff, form,
+                     [this](const LoadReport& report) { m_recorder->record(report, {}); });
     QObject::connect(form->LinkPath, &QLineEdit::textChanged, form,
                      [this] { m_siteList->LinkPath_Change(); });
     QObject::connect(form->interval, &QLineEdit::textChanged, form,
@@ -114,6 +143,8 @@ void Program::connectMenus() {
     on(form->mSave, [this] { m_siteList->mSave_Click(); });
     on(form->msitelist, [this] { m_siteList->msitelist_Click(); });
     on(form->mSnapshot, [this] { m_snapshotCommands->mSnapshot_Click(); });
+    on(form->mCache, [this] { m_startup->mCache_Click(); });
+    on(form->mStatistics, [this] { showStatistics(); });
     on(form->mNextAddress, [this] { m_cycle->mNextAddress_Click(); });
     on(form->mhideshow, [this] { m_layout->mhideshow_Click(); });
     on(form->mDirectory, [this] { m_snapshotCommands->mDirectory_Click(); });

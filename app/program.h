@@ -10,6 +10,10 @@ class Clipboard;
 class CycleDriver;
 class FrmBrowser;
 class Launcher;
+class LoadRecorder;
+class LoadStatistics;
+class ResultsFile;
+class StatisticsWindow;
 class Layout;
 class LoadStats;
 class LoadTimeGraph;
@@ -55,6 +59,11 @@ public:
     Startup& startup() { return *m_startup; }
     Layout& layout() { return *m_layout; }
     Launcher& launcher() { return *m_launcher; }
+    LoadStatistics& statistics() { return *m_statistics; }
+    ResultsFile& results() { return *m_results; }
+    // "View > Statistics", made when first asked for.
+    StatisticsWindow& statisticsWindow();
+    void showStatistics();
 
 private:
     void connectControls();
@@ -74,4 +83,9 @@ private:
     std::unique_ptr<Startup> m_startup;
     std::unique_ptr<Layout> m_layout;
     std::unique_ptr<Launcher> m_launcher;
+    std::unique_ptr<ResultsFile> m_results;
+    std::unique_ptr<LoadStatistics> m_statistics;
+    std::unique_ptr<LoadRecorder> m_recorder;
+    Clipboard* m_clipboard = nullptr;
+    StatisticsWindow* m_statisticsWindow = nullptr; // a child window of the form
 };

@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "browsercontrol.h"
 #include "checkbox.h"
 #include "failurelog.h"
 #include "frmbrowser.h"
@@ -7,6 +8,7 @@
 #include "sitelistfile.h"
 #include "textnumber.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QLineEdit>
 
@@ -17,6 +19,12 @@ bool Startup::recordLocation() {
 }
 
 // Every step after the first stands on its own: what fails is abandoned and start-up goes on.
+void Startup::mCache_Click() {
+    const bool on = m_form.mCache->isChecked();
+    settings::write(m_store, settings::cache, on ? u"1"_s : u"0"_s);
+    m_form.WebControl->setCacheEnabled(on);
+}
+
 void Startup::Form_Load() {
     if (!recordLocation()) {
         // The program still opens; settings will not be kept.
@@ -39,6 +47,11 @@ void Startup::Form_Load() {
     if (const auto cycle = textnumber::toNearest16(settings::read(m_store, settings::cycle))) {
         m_form.CycleUrls->setValue(*cycle);
     }
+
+    // Beside the settings above: the engine's cache, off unless the user chose a returning
+    // visitor.
+    m_form.mCache->setChecked(settings::read(m_store, settings::cache) == u"1"_s);
+    m_form.WebControl->setCacheEnabled(m_form.mCache->isChecked());
 
     m_siteList.SiteLoadList(m_form.LinkPath->text());
     recordLocation();

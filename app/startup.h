@@ -15,6 +15,8 @@ public:
         : m_form(form), m_store(store), m_siteList(siteList), m_program(std::move(program)) {}
 
     void Form_Load();
+    // "Tools > Use Browser Cache": stores the switch and tells the browser.
+    void mCache_Click();
 
 private:
     bool recordLocation();

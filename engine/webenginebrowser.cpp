@@ -1,11 +1,14 @@
 #include "webenginebrowser.h"
 
+#include "cpuload.h"
 #include "quietpage.h"
 
 #include <QCoreApplication>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
@@ -52,17 +55,16 @@ QuietPage* WebEngineBrowser::page() {
     if (!m_page) {
         m_page = new QuietPage(m_view);
         m_view->setPage(m_page);
+        setCacheEnabled(m_cacheEnabled);
+        connect(m_page, &QWebEnginePage::loadingChanged, this, &WebEngineBrowser::onLoadingChanged);
         connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
             if (!m_restarting) {
                 return;
             }
             m_restarting = false;
             m_engineLoading = false;
-            // The hung page's load has ended; the navigation that waited for it starts anew.
-            if (m_hungLoadUnfinished) {
-                m_awaitingPaint = true;
-                finishLoad();
-            }
+            // The hung page's load was recorded as cut off when the navigation that waited
+            // for it began; that navigation starts anew.
             m_busy = true;
             m_navigating = true;
             m_page->expect(m_address);
@@ -104,7 +106,15 @@ void WebEngineBrowser::Navigate(const QString& address) {
     }
     QuietPage* quiet = page();
     const bool rendererInUse = quiet->renderProcessPid() > 0;
-    m_hungLoadUnfinished = m_busy;
+    // A load that has not ended is replaced, and will never report its end.
+    if (m_busy && !m_awaitingPaint) {
+        LoadReport cut = m_current;
+        cut.outcome = u"cut-off"_s;
+        cut.ms = -1;
+        emit loadCutOff(closeRecord(cut));
+    }
+    beginRecord(address);
+    m_currentUrl = url;
     m_address = url;
     m_busy = true;
     m_navigating = true;
@@ -153,6 +163,9 @@ void WebEngineBrowser::onUrlChanged() {
 }
 
 void WebEngineBrowser::endWithoutLoad() {
+    // Within the page shown, or nothing at all: no document arrived with it.
+    m_current.outcome = m_navigating ? u"failed"_s : u"ok"_s;
+    m_current.ms = m_sinceStart.elapsed();
     m_awaitingStart = false;
     m_startWait.stop();
     m_navigating = false;
@@ -182,8 +195,70 @@ bool WebEngineBrowser::Busy() const {
     return m_busy;
 }
 
+void WebEngineBrowser::setCacheEnabled(bool enabled) {
+    m_cacheEnabled = enabled;
+    if (m_page) {
+        m_page->profile()->setHttpCacheType(enabled ? QWebEngineProfile::MemoryHttpCache
+                                                    : QWebEngineProfile::NoCache);
+    }
+}
+
+void WebEngineBrowser::beginRecord(const QString& address) {
+    m_current = LoadReport{};
+    m_current.address = address;
+    m_sinceStart.start();
+    m_cpuAtStart = CpuLoad::sample();
+}
+
+LoadReport WebEngineBrowser::closeRecord(const LoadReport& report) const {
+    LoadReport closed = report;
+    if (closed.ms < 0) {
+        closed.ms = m_sinceStart.elapsed();
+    }
+    const auto now = CpuLoad::sample();
+    if (m_cpuAtStart && now) {
+        closed.hostBusy = CpuLoad::busyPercent(*m_cpuAtStart, *now);
+    }
+    return closed;
+}
+
+// The engine's word on how the load ended. A page that the server answers with an error
+// status is shown all the same, but as an error.
+void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info) {
+    // A load that was replaced may still report its end; a stopped load is one replaced.
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus ||
+        info.status() == QWebEngineLoadingInfo::LoadStoppedStatus ||
+        (!m_currentUrl.isEmpty() && info.url() != m_currentUrl && m_navigating)) {
+        return;
+    }
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        return;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        m_current.outcome = u"ok"_s;
+        break;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+            m_current.status = info.errorCode();
+            m_current.outcome = info.errorCode() >= 400 ? u"http-error"_s : u"ok"_s;
+        } else {
+            m_current.outcome = u"failed"_s;
+        }
+        break;
+    }
+    if (m_current.ms < 0) {
+        m_current.ms = m_sinceStart.elapsed();
+    }
+}
+
 void WebEngineBrowser::onLoadStarted() {
     finishLoad(); // a load still waiting for its picture has ended all the same
+    // A load that the page started itself (a link, a refresh) is recorded from here.
+    if (!m_navigating) {
+        beginRecord(m_view->url().toString(QUrl::FullyEncoded));
+        m_currentUrl.clear();
+    }
     m_awaitingStart = false;
     m_startWait.stop();
     m_engineLoading = true;
@@ -203,10 +278,16 @@ constexpr auto displayLag = 40ms;
 // the window then (a snapshot) sees the new page and not the one before. Two animation
 // frames after the load ended, the renderer has produced a frame of the finished page; the
 // check runs in a JavaScript world of its own, invisible to the page.
-void WebEngineBrowser::awaitPaint() {
+void WebEngineBrowser::awaitPaint(bool ok) {
     m_engineLoading = false;
     if (m_restarting) {
         return; // the renderer was ended; the load it held is made again
+    }
+    if (m_current.ms < 0) {
+        m_current.ms = m_sinceStart.elapsed();
+    }
+    if (m_current.outcome.isEmpty()) {
+        m_current.outcome = ok ? u"ok"_s : u"failed"_s;
     }
     m_rendererWait.stop();
     m_awaitingPaint = true;
@@ -225,11 +306,22 @@ void WebEngineBrowser::checkPainted() {
         return;
     }
     const quint64 load = m_loadNumber;
+    // Once painted, the page's Navigation Timing comes back with the answer.
     m_view->page()->runJavaScript(
-        u"window.vantrelPainted === %1"_s.arg(load), QWebEngineScript::ApplicationWorld,
-        [this, load](const QVariant& painted) {
+        u"window.vantrelPainted !== %1 ? false : (() => {"
+        u"  const e = performance.getEntriesByType('navigation')[0];"
+        u"  return e ? [e.responseStart, e.domContentLoadedEventEnd, e.loadEventEnd,"
+        u"              e.transferSize] : true; })()"_s.arg(load),
+        QWebEngineScript::ApplicationWorld, [this, load](const QVariant& painted) {
             if (painted.toBool() && load == m_loadNumber && m_paintPoll.isActive()) {
                 m_paintPoll.stop();
+                const QVariantList timing = painted.toList();
+                if (timing.size() == 4 && timing.at(0).toDouble() > 0) {
+                    m_current.ttfbMs = timing.at(0).toDouble();
+                    m_current.domMs = timing.at(1).toDouble();
+                    m_current.loadMs = timing.at(2).toDouble();
+                    m_current.bytes = timing.at(3).toLongLong();
+                }
                 QTimer::singleShot(displayLag, this, [this, load] {
                     if (load == m_loadNumber) {
                         finishLoad();
@@ -246,6 +338,7 @@ void WebEngineBrowser::finishLoad() {
     }
     m_awaitingPaint = false;
     ++m_loadNumber; // whatever is still under way for this load is void
+    m_last = closeRecord(m_current);
     m_busy = false;
     emit DownloadComplete();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browsercontrol.h"
+#include "cpuload.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -19,6 +20,8 @@ public:
     Outcome<QString> LocationName() const override;
     Outcome<QString> LocationURL() const override;
     bool Busy() const override;
+    LoadReport lastLoad() const override { return m_last; }
+    void setCacheEnabled(bool enabled) override;
 
     QWebEngineView* view() const { return m_view; }
 
@@ -33,9 +36,12 @@ private:
     void endWithoutLoad();
     void checkRenderer();
     void restartRenderer();
-    void awaitPaint();
+    void awaitPaint(bool ok);
     void checkPainted();
     void finishLoad();
+    void onLoadingChanged(const class QWebEngineLoadingInfo& info);
+    void beginRecord(const QString& address);
+    LoadReport closeRecord(const LoadReport& report) const;
 
     QWebEngineView* m_view = nullptr;
     bool m_busy = false;
@@ -61,5 +67,12 @@ private:
     QTimer m_rendererWait;
     quint64 m_rendererQuestion = 0;
     bool m_restarting = false;
-    bool m_hungLoadUnfinished = false; // the hung page's own load had not ended
+
+    // The record of the load under way, and of the one that ended last.
+    LoadReport m_current;
+    LoadReport m_last;
+    QUrl m_currentUrl; // the end the engine reports for another address is not this load's
+    QElapsedTimer m_sinceStart;
+    std::optional<CpuLoad::Sample> m_cpuAtStart;
+    bool m_cacheEnabled = false;
 };

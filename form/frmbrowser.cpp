@@ -270,6 +270,8 @@ void FrmBrowser::buildToolsMenu() {
     mTools = menuBar()->addMenu(u"&Tools"_s);
     mTools->setObjectName(u"mTools"_s);
     mSnapshot = item(mTools, u"mSnapshot"_s, u"Capture &Snapshot"_s, QKeySequence(Qt::Key_F2));
+    mCache = item(mTools, u"mCache"_s, u"Use Browser &Cache"_s, ctrl(Qt::Key_B));
+    mCache->setCheckable(true);
 }
 
 void FrmBrowser::buildGoMenu() {
@@ -283,6 +285,7 @@ void FrmBrowser::buildViewMenu() {
     mView->setObjectName(u"mView"_s);
     mhideshow = item(mView, u"mhideshow"_s, u"Hide/Show Info"_s, ctrl(Qt::Key_H));
     mDirectory = item(mView, u"mDirectory"_s, u"&Directory"_s, QKeySequence(Qt::Key_F6));
+    mStatistics = item(mView, u"mStatistics"_s, u"S&tatistics"_s, QKeySequence(Qt::Key_F7));
 }
 
 void FrmBrowser::buildWindowMenu() {

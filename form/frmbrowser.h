@@ -87,11 +87,13 @@ public:
     QAction* msitelist = nullptr;
     QMenu* mTools = nullptr;
     QAction* mSnapshot = nullptr;
+    QAction* mCache = nullptr; // checkable: the engine keeps its HTTP cache
     QMenu* mGo = nullptr;
     QAction* mNextAddress = nullptr;
     QMenu* mView = nullptr;
     QAction* mhideshow = nullptr;
     QAction* mDirectory = nullptr;
+    QAction* mStatistics = nullptr;
     QMenu* mWindow = nullptr;
     QAction* m640x480 = nullptr;
     QAction* m800x600 = nullptr;

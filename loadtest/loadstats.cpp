@@ -4,6 +4,7 @@
 #include "caption.h"
 #include "checkbox.h"
 #include "counterbox.h"
+#include "loadrecorder.h"
 #include "loadtimegraph.h"
 #include "snapshotter.h"
 #include "textnumber.h"
@@ -26,6 +27,9 @@ void LoadStats::WebControl_DownloadComplete() {
 
     // The graph never receives 0; the box and the caption do show it.
     m_graph.DrawGraph(loadTime == 0 ? 1 : loadTime);
+
+    // Beside the window's figures, the load is kept with what the browser measured of it.
+    m_recorder.record(m_view.WebControl->lastLoad(), loadTime);
 
     if (m_view.Snapshots->value() == 1) {
         m_snapshots.dosnapshot(); // a capture that cannot start is not this handler's concern

@@ -7,6 +7,7 @@ class Caption;
 class CheckBox;
 class CounterBox;
 class QTimer;
+class LoadRecorder;
 class LoadTimeGraph;
 class Snapshotter;
 
@@ -26,8 +27,9 @@ struct LoadStatsView {
 // draws a bar. Beside it runs the load-progress poll.
 class LoadStats {
 public:
-    LoadStats(LoadStatsView view, LoadTimeGraph& graph, Snapshotter& snapshots)
-        : m_view(view), m_graph(graph), m_snapshots(snapshots) {}
+    LoadStats(LoadStatsView view, LoadTimeGraph& graph, Snapshotter& snapshots,
+              LoadRecorder& recorder)
+        : m_view(view), m_graph(graph), m_snapshots(snapshots), m_recorder(recorder) {}
 
     void WebControl_DownloadComplete();
     void timTimer_Timer();
@@ -38,4 +40,5 @@ private:
     LoadStatsView m_view;
     LoadTimeGraph& m_graph;
     Snapshotter& m_snapshots;
+    LoadRecorder& m_recorder;
 };

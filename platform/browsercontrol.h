@@ -1,6 +1,7 @@
 #pragma once
 
 #include "failure.h"
+#include "loadreport.h"
 
 #include <QString>
 #include <QWidget>
@@ -20,6 +21,11 @@ public:
     virtual Outcome<QString> LocationURL() const = 0;
     // True while a load is in progress.
     virtual bool Busy() const = 0;
+    // What is known of the load whose end DownloadComplete reports, read while it is handled.
+    virtual LoadReport lastLoad() const { return {}; }
+    // Whether the engine keeps an HTTP cache: off, every view requests the page and its
+    // resources as a first-time visitor does.
+    virtual void setCacheEnabled(bool) {}
 
     double Top() const;
     double Width() const;
@@ -33,4 +39,6 @@ signals:
     void DownloadComplete();
     // The main frame's navigation has committed.
     void NavigateComplete2();
+    // A load that had not ended was replaced by a new one: it never ends.
+    void loadCutOff(const LoadReport& report);
 };

@@ -10,3 +10,7 @@ void QtClipboard::clear() {
 void QtClipboard::setImage(const QImage& image) {
     QGuiApplication::clipboard()->setImage(image);
 }
+
+void QtClipboard::setText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+}

@@ -38,6 +38,8 @@ inline const Setting linkList{mainSection, mainSection, QStringLiteral("Linklist
 inline const Setting interval{mainSection, mainSection, QStringLiteral("Interval"),
                               QStringLiteral("15")};
 inline const Setting cycle{mainSection, mainSection, QStringLiteral("Cycle"), QStringLiteral("0")};
+// "Tools > Use Browser Cache": "1" keeps the engine's HTTP cache (a returning visitor).
+inline const Setting cache{mainSection, mainSection, QStringLiteral("Cache"), QStringLiteral("0")};
 
 inline QString read(const SettingsStore& store, const Setting& setting) {
     return store.GetSetting(application, setting.section, setting.key, setting.fallback);

@@ -186,9 +186,11 @@ void TestWindow::menus_data() {
     row("mSave", u"&File"_s, u"&Save Site List"_s, QKeySequence(u"Ctrl+S"_s));
     row("msitelist", u"&File"_s, u"Edit Site &List"_s, QKeySequence(u"F3"_s));
     row("mSnapshot", u"&Tools"_s, u"Capture &Snapshot"_s, QKeySequence(u"F2"_s));
+    row("mCache", u"&Tools"_s, u"Use Browser &Cache"_s, QKeySequence(u"Ctrl+B"_s));
     row("mNextAddress", u"&Go"_s, u"&Next Address"_s, QKeySequence(u"Ctrl+N"_s));
     row("mhideshow", u"&View"_s, u"Hide/Show Info"_s, QKeySequence(u"Ctrl+H"_s));
     row("mDirectory", u"&View"_s, u"&Directory"_s, QKeySequence(u"F6"_s));
+    row("mStatistics", u"&View"_s, u"S&tatistics"_s, QKeySequence(u"F7"_s));
     row("m640x480", u"&Window"_s, u"Size to 640x480"_s, QKeySequence(u"Ctrl+F1"_s));
     row("m800x600", u"&Window"_s, u"Size to 800x600"_s, QKeySequence(u"Ctrl+F2"_s));
     row("m1024x768", u"&Window"_s, u"Size to 1024x768"_s, QKeySequence(u"Ctrl+F3"_s));
@@ -215,11 +217,17 @@ void TestWindow::menus() {
     for (const QAction* action : items) {
         order.append(action->objectName());
     }
-    QCOMPARE(order,
-             QStringList({u"mPrint"_s, u"mLaunchInstance"_s, u"m5Instances"_s, u"mOpen"_s,
-                          u"mSave"_s, u"msitelist"_s, u"mSnapshot"_s, u"mNextAddress"_s,
-                          u"mhideshow"_s, u"mDirectory"_s, u"m640x480"_s, u"m800x600"_s,
-                          u"m1024x768"_s, u"m1280x1024"_s, u"mAboutTarnwell"_s, u"mProducts"_s}));
+    // The items added beside the window's own take keys none of the others uses.
+    QSet<QKeySequence> keys;
+    for (const QAction* action : items) {
+        QVERIFY2(!keys.contains(action->shortcut()), qPrintable(action->objectName()));
+        keys.insert(action->shortcut());
+    }
+    QCOMPARE(order, QStringList({u"mPrint"_s, u"mLaunchInstance"_s, u"m5Instances"_s, u"mOpen"_s,
+                                 u"mSave"_s, u"msitelist"_s, u"mSnapshot"_s, u"mCache"_s,
+                                 u"mNextAddress"_s, u"mhideshow"_s, u"mDirectory"_s,
+                                 u"mStatistics"_s, u"m640x480"_s, u"m800x600"_s, u"m1024x768"_s,
+                                 u"m1280x1024"_s, u"mAboutTarnwell"_s, u"mProducts"_s}));
 
     auto* action = m_form->findChild<QAction*>(QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(action);

@@ -48,7 +48,9 @@ public:
         ++clears;
     }
     void setImage(const QImage& picture) override { image = picture; }
+    void setText(const QString& words) override { text = words; }
     QImage image;
+    QString text;
     int clears = 0;
 };
 

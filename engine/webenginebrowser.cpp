@@ -212,6 +212,11 @@ void WebEngineBrowser::beginRecord(const QString& address) {
 
 LoadReport WebEngineBrowser::closeRecord(const LoadReport& report) const {
     LoadReport closed = report;
+    // No document arrived: the timing is the engine's own error page's.
+    if (closed.outcome == u"failed"_s) {
+        closed.ttfbMs = closed.domMs = closed.loadMs = std::nullopt;
+        closed.bytes = std::nullopt;
+    }
     if (closed.ms < 0) {
         closed.ms = m_sinceStart.elapsed();
     }
@@ -312,10 +317,11 @@ void WebEngineBrowser::checkPainted() {
         u"  const e = performance.getEntriesByType('navigation')[0];"
         u"  return e ? [e.responseStart, e.domContentLoadedEventEnd, e.loadEventEnd,"
         u"              e.transferSize] : true; })()"_s.arg(load),
-        QWebEngineScript::ApplicationWorld, [this, load](const QVariant& painted) {
-            if (painted.toBool() && load == m_loadNumber && m_paintPoll.isActive()) {
+        QWebEngineScript::ApplicationWorld, [this, load](const QVariant& answer) {
+            const bool painted = answer.typeId() == QMetaType::QVariantList || answer.toBool();
+            if (painted && load == m_loadNumber && m_paintPoll.isActive()) {
                 m_paintPoll.stop();
-                const QVariantList timing = painted.toList();
+                const QVariantList timing = answer.toList();
                 if (timing.size() == 4 && timing.at(0).toDouble() > 0) {
                     m_current.ttfbMs = timing.at(0).toDouble();
                     m_current.domMs = timing.at(1).toDouble();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -19,3 +20,5 @@ struct LoadReport {
     // How busy all of the host's cores were during the load, in percent.
     std::optional<double> hostBusy;
 };
+
+Q_DECLARE_METATYPE(LoadReport)

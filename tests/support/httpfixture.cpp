@@ -8,10 +8,12 @@
 namespace {
 
 QByteArray response(const QByteArray& status, const QByteArray& body,
-                    const QByteArray& extraHeaders = {}) {
-    return "HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\n" +
-           "Content-Length: " + QByteArray::number(body.size()) +
-           "\r\nCache-Control: no-store\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
+                    const QByteArray& extraHeaders = {},
+                    const QByteArray& caching = "Cache-Control: no-store",
+                    const QByteArray& type = "text/html; charset=utf-8") {
+    return "HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\n" +
+           "Content-Length: " + QByteArray::number(body.size()) + "\r\n" + caching +
+           "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
 }
 
 void send(QTcpSocket* socket, const QByteArray& bytes) {
@@ -132,6 +134,14 @@ void HttpFixture::answer(QTcpSocket* socket, const QByteArray& target, const QBy
         send(socket, response("200 OK", "<html><head><title>Refresh</title><meta http-equiv="
                                         "\"refresh\" content=\"0.2;url=/refresh?n=" +
                                             next + "\"></head></html>"));
+    } else if (path == QLatin1String("/cached")) {
+        send(socket, response("200 OK",
+                              "<html><head><title>Cached</title><link rel=stylesheet "
+                              "href=/style.css></head><body>x</body></html>",
+                              {}, "Cache-Control: max-age=3600"));
+    } else if (path == QLatin1String("/style.css")) {
+        send(socket, response("200 OK", "body { color: #123456 }", {},
+                              "Cache-Control: max-age=3600", "text/css"));
     } else if (path == QLatin1String("/spa")) {
         send(socket, response("200 OK", "<html><head><title>One page</title></head><body>"
                                         "<p id=a>a</p><p id=b>b</p></body></html>"));

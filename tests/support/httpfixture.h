@@ -27,6 +27,8 @@
 //                                        "pass"; 401 with a page of its own otherwise
 //   /refresh?n=K                         refreshes itself to /refresh?n=K+1 after 0.2 s
 //   /spa                                 a page with anchors for steps within it
+//   /cached, /style.css                  a page and its stylesheet, both cacheable for an
+//                                        hour
 class HttpFixture : public QObject {
     Q_OBJECT
 public:

@@ -1,0 +1,159 @@
+// What each load records on the real engine: every view a real request unless the cache is
+// chosen, load times in milliseconds against a page the server holds, the outcome of a
+// server error, a refused port and a load cut off, and the results file read back.
+#include "addressbar.h"
+#include "browsercontrol.h"
+#include "csvreader.h"
+#include "e2emain.h"
+#include "harness.h"
+#include "httpfixture.h"
+#include "loadstatistics.h"
+#include "resultsfile.h"
+#include "statisticswindow.h"
+#include "webenginebrowser.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestResults : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void everyViewReachesTheServer();
+    void browserCacheOnRequest();
+    void heldPageInMilliseconds();
+    void outcomes();
+    void resultsFileAndStatistics();
+
+private:
+    // Loads `address` as the address box does and waits for the end of the load.
+    bool load(const QString& address);
+    int requests(const QString& path) const { return m_server.targets().count(path); }
+
+    HttpFixture m_server;
+    std::unique_ptr<Harness> m_harness;
+    WebEngineBrowser* m_browser = nullptr;
+};
+
+void TestResults::init() {
+    m_browser = new WebEngineBrowser;
+    m_harness = std::make_unique<Harness>(m_browser);
+    m_harness->program->start();
+    QVERIFY(QTest::qWaitForWindowExposed(&m_harness->form()));
+}
+
+void TestResults::cleanup() {
+    m_harness.reset();
+}
+
+bool TestResults::load(const QString& address) {
+    QSignalSpy ended(m_browser, &BrowserControl::DownloadComplete);
+    m_harness->form().cboAddress->setEditText(address);
+    m_harness->program->addressBar().cboAddress_Click();
+    return ended.wait(15000) || !ended.isEmpty();
+}
+
+// Without the cache every view fetches the page again, cacheable as it is. (Its stylesheet
+// may still come from the renderer's own memory of the previous view.)
+void TestResults::everyViewReachesTheServer() {
+    QVERIFY(!m_harness->form().mCache->isChecked());
+    QVERIFY(load(m_server.url(u"/cached"_s)));
+    QVERIFY(load(m_server.url(u"/cached"_s)));
+    QVERIFY(load(m_server.url(u"/cached"_s)));
+    QTRY_COMPARE(requests(u"/cached"_s), 3);
+    QVERIFY(requests(u"/style.css"_s) >= 1);
+}
+
+// With "Use Browser Cache" the second view is answered from the cache, and the choice is
+// stored for the next start.
+void TestResults::browserCacheOnRequest() {
+    const int pages = requests(u"/cached"_s);
+    const int styles = requests(u"/style.css"_s);
+    m_harness->form().mCache->trigger();
+    QVERIFY(m_harness->form().mCache->isChecked());
+    QCOMPARE(m_harness->store->GetSetting(u"Tarnwell"_s, u"Tarnwell"_s, u"Cache"_s, {}), u"1"_s);
+    QVERIFY(load(m_server.url(u"/cached"_s)));
+    QVERIFY(load(m_server.url(u"/cached"_s)));
+    QTest::qWait(300);
+    QCOMPARE(requests(u"/cached"_s) - pages, 1);
+    QVERIFY(requests(u"/style.css"_s) - styles <= 1);
+}
+
+// A page the server holds 1.5 s: the load time is known to the millisecond.
+void TestResults::heldPageInMilliseconds() {
+    QVERIFY(load(m_server.page(u"Held"_s, u"ffffff"_s, 1500)));
+    const LoadReport report = m_browser->lastLoad();
+    QCOMPARE(report.outcome, u"ok"_s);
+    QVERIFY2(report.ms >= 1500 && report.ms <= 1700, qPrintable(QString::number(report.ms)));
+    QVERIFY(report.ttfbMs);
+    QVERIFY2(*report.ttfbMs >= 1500, qPrintable(QString::number(*report.ttfbMs)));
+    QVERIFY(report.domMs && report.loadMs && report.bytes);
+    QVERIFY(*report.bytes > 0);
+}
+
+void TestResults::outcomes() {
+    QVERIFY(load(m_server.url(u"/missing"_s)));
+    QCOMPARE(m_browser->lastLoad().outcome, u"http-error"_s);
+    QCOMPARE(m_browser->lastLoad().status, 404);
+
+    QVERIFY(load(u"http://127.0.0.1:%1/"_s.arg(HttpFixture::closedPort())));
+    QCOMPARE(m_browser->lastLoad().outcome, u"failed"_s);
+    QVERIFY(!m_browser->lastLoad().ttfbMs);
+
+    // A page slower than the next step is cut off, and says so.
+    QSignalSpy cut(m_browser, &BrowserControl::loadCutOff);
+    m_harness->form().cboAddress->setEditText(m_server.page(u"Slow"_s, u"ffffff"_s, 3000));
+    m_harness->program->addressBar().cboAddress_Click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.targets().last().startsWith(u"/page?title=Slow"_s), 5000);
+    QVERIFY(load(m_server.page(u"Next"_s)));
+    QCOMPARE(cut.size(), 1);
+    const auto report = cut.at(0).at(0).value<LoadReport>();
+    QCOMPARE(report.outcome, u"cut-off"_s);
+    QVERIFY(report.address.contains(u"title=Slow"_s));
+    QCOMPARE(m_browser->lastLoad().outcome, u"ok"_s);
+}
+
+// One line per load in the results file, in the program folder's results/, and the
+// statistics window counts what the file holds.
+void TestResults::resultsFileAndStatistics() {
+    QVERIFY(load(m_server.page(u"One"_s)));
+    QVERIFY(load(m_server.url(u"/missing"_s)));
+    QVERIFY(load(m_server.page(u"One"_s)));
+    const QString path = m_harness->program->results().path();
+    QVERIFY(path.startsWith(m_harness->programFolder() + u"/results/"_s));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const auto rows = readCsv(file.readAll());
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows[0].size(), 11);
+    QCOMPARE(rows[2][2], u"http-error"_s);
+    QCOMPARE(rows[2][3], u"404"_s);
+    for (int i = 1; i < rows.size(); ++i) {
+        QVERIFY(rows[i][0].endsWith(u'Z'));
+        QCOMPARE(rows[i][4], u"0"_s); // the seconds the window showed
+        QVERIFY(rows[i][5].toInt() >= 0);
+    }
+
+    m_harness->program->showStatistics();
+    QTableWidget* table = m_harness->program->statisticsWindow().table();
+    QCOMPARE(table->rowCount(), 3);
+    int loads = 0;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, 0)->text() != u"Total"_s) {
+            loads += table->item(row, 1)->text().toInt();
+        } else {
+            QCOMPARE(table->item(row, 1)->text().toInt(), rows.size() - 1);
+        }
+    }
+    QCOMPARE(loads, rows.size() - 1);
+}
+
+VT_E2E_MAIN(TestResults)
+#include "e2e_results.moc"

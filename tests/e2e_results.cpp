@@ -7,17 +7,24 @@
 #include "e2emain.h"
 #include "harness.h"
 #include "httpfixture.h"
+#include "inisettingsstore.h"
 #include "loadstatistics.h"
 #include "resultsfile.h"
+#include "settingstable.h"
 #include "statisticswindow.h"
 #include "webenginebrowser.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +38,7 @@ private slots:
     void heldPageInMilliseconds();
     void outcomes();
     void resultsFileAndStatistics();
+    void killedProgramKeepsItsLines();
 
 private:
     // Loads `address` as the address box does and waits for the end of the load.
@@ -153,6 +161,51 @@ void TestResults::resultsFileAndStatistics() {
         }
     }
     QCOMPARE(loads, rows.size() - 1);
+}
+
+// The built program, cycling at delay 1 in a program folder of its own, is killed: every
+// line it wrote is whole in its results file.
+void TestResults::killedProgramKeepsItsLines() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"prog"_s);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + u"/../vantrel"_s,
+                        folder + u"/vantrel"_s));
+    QFile list(folder + u"/links.txt"_s);
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write(m_server.page(u"A"_s).toUtf8() + "\r\n" + m_server.page(u"B"_s).toUtf8() + "\r\n");
+    list.close();
+    IniSettingsStore store(dir.filePath(u"config"_s));
+    settings::write(store, settings::interval, u"1"_s);
+    settings::write(store, settings::cycle, u"1"_s);
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_CONFIG_HOME"_s, dir.filePath(u"config"_s));
+    program.setProcessEnvironment(environment);
+    program.start(folder + u"/vantrel"_s, {});
+    QVERIFY(program.waitForStarted());
+    const auto resultsFile = [&folder] {
+        const QStringList files = QDir(folder + u"/results"_s).entryList({u"*.csv"_s});
+        return files.isEmpty() ? QString() : folder + u"/results/"_s + files.first();
+    };
+    const auto lines = [&resultsFile] {
+        QFile file(resultsFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count("\r\n") : 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(lines() >= 4, 30000);
+    QVERIFY(::kill(static_cast<pid_t>(program.processId()), SIGKILL) == 0);
+    QVERIFY(program.waitForFinished(10000));
+
+    QFile file(resultsFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.endsWith("\r\n")); // no line was left half written
+    const auto rows = readCsv(bytes);
+    QVERIFY(rows.size() >= 4);
+    for (const QStringList& row : rows) {
+        QCOMPARE(row.size(), 11);
+    }
 }
 
 VT_E2E_MAIN(TestResults)

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -127,7 +128,17 @@ void WebEngineBrowser::Navigate(const QString& address) {
         checkRenderer();
     }
     quiet->expect(url);
-    quiet->load(url);
+    if (m_cacheEnabled) {
+        quiet->load(url);
+        return;
+    }
+    // Without the cache, the page is asked for as a reload asks for it: a response the
+    // engine holds from an earlier view (nginx's pages, fresh by their age alone, were
+    // reused although the profile keeps no cache) is not taken without the server.
+    QWebEngineHttpRequest request(url);
+    request.setHeader("Cache-Control", "no-cache");
+    request.setHeader("Pragma", "no-cache");
+    quiet->load(request);
 }
 
 void WebEngineBrowser::checkRenderer() {

@@ -77,6 +77,11 @@ void TestResults::everyViewReachesTheServer() {
     QVERIFY(load(m_server.url(u"/cached"_s)));
     QTRY_COMPARE(requests(u"/cached"_s), 3);
     QVERIFY(requests(u"/style.css"_s) >= 1);
+    // A page that is fresh by its age alone (a file server's) is asked for every time too.
+    QVERIFY(load(m_server.url(u"/static"_s)));
+    QVERIFY(load(m_server.url(u"/static"_s)));
+    QVERIFY(load(m_server.url(u"/static"_s)));
+    QTRY_COMPARE(requests(u"/static"_s), 3);
 }
 
 // With "Use Browser Cache" the second view is answered from the cache, and the choice is
@@ -98,6 +103,8 @@ void TestResults::browserCacheOnRequest() {
 void TestResults::heldPageInMilliseconds() {
     QVERIFY(load(m_server.page(u"Held"_s, u"ffffff"_s, 1500)));
     const LoadReport report = m_browser->lastLoad();
+    qInfo() << "held 1500 ms: recorded" << report.ms << "ms, time to first byte"
+            << report.ttfbMs.value_or(-1) << "ms";
     QCOMPARE(report.outcome, u"ok"_s);
     QVERIFY2(report.ms >= 1500 && report.ms <= 1700, qPrintable(QString::number(report.ms)));
     QVERIFY(report.ttfbMs);

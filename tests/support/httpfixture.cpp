@@ -1,9 +1,13 @@
 #include "httpfixture.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -139,6 +143,15 @@ void HttpFixture::answer(QTcpSocket* socket, const QByteArray& target, const QBy
                               "<html><head><title>Cached</title><link rel=stylesheet "
                               "href=/style.css></head><body>x</body></html>",
                               {}, "Cache-Control: max-age=3600"));
+    } else if (path == QLatin1String("/static")) {
+        // As a plain file server answers: validators, and no word on caching.
+        send(socket,
+             response("200 OK", "<html><head><title>Static</title></head></html>", {},
+                      "Last-Modified: Mon, 01 Jan 2024 00:00:00 GMT\r\nETag: \"v1\"\r\nDate: " +
+                          QLocale::c()
+                              .toString(QDateTime::currentDateTimeUtc(),
+                                        u"ddd, dd MMM yyyy hh:mm:ss 'GMT'"_s)
+                              .toLatin1()));
     } else if (path == QLatin1String("/style.css")) {
         send(socket, response("200 OK", "body { color: #123456 }", {},
                               "Cache-Control: max-age=3600", "text/css"));

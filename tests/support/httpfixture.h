@@ -29,6 +29,8 @@
 //   /spa                                 a page with anchors for steps within it
 //   /cached, /style.css                  a page and its stylesheet, both cacheable for an
 //                                        hour
+//   /static                              a page as a file server sends it: Last-Modified
+//                                        and ETag, no Cache-Control
 class HttpFixture : public QObject {
     Q_OBJECT
 public:

@@ -12,6 +12,9 @@ std::optional<double> AddressStatistics::median() const {
 std::optional<double> AddressStatistics::p95() const {
     return nearestRank(ms, 95);
 }
+std::optional<double> AddressStatistics::p99() const {
+    return nearestRank(ms, 99);
+}
 std::optional<double> AddressStatistics::max() const {
     return nearestRank(ms, 100);
 }

@@ -21,6 +21,7 @@ struct AddressStatistics {
 
     std::optional<double> median() const;
     std::optional<double> p95() const;
+    std::optional<double> p99() const;
     std::optional<double> max() const;
     void add(const LoadRecord& record);
 };

@@ -76,6 +76,7 @@ void TestResults::everyViewReachesTheServer() {
     QVERIFY(load(m_server.url(u"/cached"_s)));
     QVERIFY(load(m_server.url(u"/cached"_s)));
     QTRY_COMPARE(requests(u"/cached"_s), 3);
+    qInfo() << "stylesheet requests for three views:" << requests(u"/style.css"_s);
     QVERIFY(requests(u"/style.css"_s) >= 1);
     // A page that is fresh by its age alone (a file server's) is asked for every time too.
     QVERIFY(load(m_server.url(u"/static"_s)));

@@ -1,0 +1,85 @@
+#include "commandline.h"
+
+#include "report.h"
+#include "resultsreader.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString usage = u"Usage: vantrel                        open the load tester's window\n"
+                      u"       vantrel --report FILE... [--format text|csv|json]\n"
+                      u"                                      sum up results files: per address\n"
+                      u"                                      and in total, loads, outcomes,\n"
+                      u"                                      median, p95, p99 and max ms\n"
+                      u"       vantrel --help | --version\n"_s;
+
+int fail(QTextStream& err, const QString& problem) {
+    err << "vantrel: " << problem << Qt::endl;
+    return 2;
+}
+
+int runReport(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    QString format = u"text"_s;
+    QStringList files;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == u"--format"_s) {
+            if (i + 1 >= arguments.size() || !isReportFormat(arguments[i + 1])) {
+                return fail(err, u"--format takes text, csv or json"_s);
+            }
+            format = arguments[++i];
+        } else if (argument.startsWith(u"--"_s)) {
+            return fail(err, u"unknown option %1 for --report"_s.arg(argument));
+        } else {
+            files.append(argument);
+        }
+    }
+    if (files.isEmpty()) {
+        return fail(err, u"--report needs at least one results file"_s);
+    }
+    std::vector<LoadRecord> records;
+    for (const QString& path : files) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return fail(err, u"cannot read %1: %2"_s.arg(path, file.errorString()));
+        }
+        ResultsReading reading = readResults(path, file.readAll());
+        for (const QString& problem : reading.problems) {
+            err << problem << ": line skipped" << Qt::endl;
+        }
+        records.insert(records.end(), reading.records.begin(), reading.records.end());
+    }
+    out << report(records, format);
+    out.flush();
+    return 0;
+}
+
+} // namespace
+
+std::optional<int> runCommandLine(const QStringList& arguments, QTextStream& out,
+                                  QTextStream& err) {
+    if (arguments.isEmpty()) {
+        return std::nullopt;
+    }
+    const QString& first = arguments.first();
+    if (first == u"--help"_s || first == u"-h"_s) {
+        out << usage;
+        out.flush();
+        return 0;
+    }
+    if (first == u"--version"_s) {
+        out << "vantrel " << QCoreApplication::applicationVersion() << Qt::endl;
+        return 0;
+    }
+    if (first == u"--report"_s) {
+        return runReport(arguments.mid(1), out, err);
+    }
+    err << "vantrel: unknown argument " << first << Qt::endl << usage;
+    err.flush();
+    return 2;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QStringList>
+
+#include <optional>
+
+class QTextStream;
+
+// The program's command line. Without arguments the program opens its window. With them:
+//   --help, --version
+//   --report FILE... [--format text|csv|json]: sums up results files
+// Returns the exit code when the arguments were the command line's to answer: 0 done, 2 bad
+// arguments or a file that cannot be read (one line naming the problem).
+std::optional<int> runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err);

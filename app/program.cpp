@@ -24,7 +24,10 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -93,7 +96,13 @@ StatisticsWindow& Program::statisticsWindow() {
 void Program::showStatistics() {
     StatisticsWindow& window = statisticsWindow();
     if (!window.isVisible()) {
-        window.move(m_form->frameGeometry().topRight() + QPoint(8, 0));
+        QPoint at = m_form->frameGeometry().topRight() + QPoint(8, 0);
+        if (const QScreen* screen = m_form->screen()) {
+            const QRect room = screen->availableGeometry();
+            at.setX(std::max(room.left(), std::min(at.x(), room.right() - window.width())));
+            at.setY(std::max(room.top(), std::min(at.y(), room.bottom() - window.height())));
+        }
+        window.move(at);
     }
     window.show();
     window.raise();

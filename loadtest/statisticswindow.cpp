@@ -47,8 +47,16 @@ StatisticsWindow::StatisticsWindow(const LoadStatistics& statistics, Clipboard& 
     m_table = new QTableWidget(0, static_cast<int>(headings.size()), this);
     m_table->setHorizontalHeaderLabels(headings);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // The figures as wide as they need, the address as wide as the user drags it.
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Interactive);
+    header->resizeSection(0, 380);
+    header->setStretchLastSection(true);
     m_table->verticalHeader()->hide();
+    // An address keeps its host and the end of its path in sight.
+    m_table->setWordWrap(false);
+    m_table->setTextElideMode(Qt::ElideMiddle);
     m_busy = new QLabel(this);
     auto* copyButton = new QPushButton(u"&Copy"_s, this);
     connect(copyButton, &QPushButton::clicked, this, &StatisticsWindow::copy);
@@ -59,7 +67,7 @@ StatisticsWindow::StatisticsWindow(const LoadStatistics& statistics, Clipboard& 
     layout->addWidget(m_table);
     layout->addWidget(m_busy);
     layout->addWidget(copyButton, 0, Qt::AlignRight);
-    resize(760, 320);
+    resize(1080, 360);
 
     connect(&m_statistics, &LoadStatistics::changed, this, &StatisticsWindow::refresh);
     refresh();

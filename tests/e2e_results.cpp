@@ -92,7 +92,7 @@ void TestResults::browserCacheOnRequest() {
     const int styles = requests(u"/style.css"_s);
     m_harness->form().mCache->trigger();
     QVERIFY(m_harness->form().mCache->isChecked());
-    QCOMPARE(m_harness->store->GetSetting(u"Tarnwell"_s, u"Tarnwell"_s, u"Cache"_s, {}), u"1"_s);
+    QCOMPARE(settings::read(*m_harness->store, settings::cache, {}), u"1"_s);
     QVERIFY(load(m_server.url(u"/cached"_s)));
     QVERIFY(load(m_server.url(u"/cached"_s)));
     QTest::qWait(300);

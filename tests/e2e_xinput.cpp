@@ -214,9 +214,9 @@ void TestRealInput::menuKeysInTheAddressBox() {
 void TestRealInput::badStoredSize_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::newRow("width not a number") << u"Width"_s << u"xyz"_s;
-    QTest::newRow("huge width") << u"Width"_s << u"1e9"_s;
-    QTest::newRow("huge height") << u"Height"_s << u"99999999"_s;
+    QTest::newRow("width not a number") << settings::width.key << u"xyz"_s;
+    QTest::newRow("huge width") << settings::width.key << u"1e9"_s;
+    QTest::newRow("huge height") << settings::height.key << u"99999999"_s;
 }
 
 // The window is mapped and no larger than the screen, whatever size was stored.

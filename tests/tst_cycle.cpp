@@ -192,15 +192,15 @@ void TestCycle::settingsAreStored() {
     };
     QTest::mouseClick(form.CycleUrls, Qt::LeftButton, {}, QPoint(5, form.CycleUrls->height() / 2));
     QCOMPARE(form.CycleUrls->value(), 1);
-    QCOMPARE(stored(u"Cycle"_s), u"1"_s);
+    QCOMPARE(stored(settings::cycle.key), u"1"_s);
     form.CycleUrls->setValue(0);
-    QCOMPARE(stored(u"Cycle"_s), u"0"_s);
+    QCOMPARE(stored(settings::cycle.key), u"0"_s);
 
     // Every keystroke, the intermediate empty text included.
     form.interval->clear();
-    QCOMPARE(stored(u"Interval"_s), QString());
+    QCOMPARE(stored(settings::interval.key), QString());
     QTest::keyClicks(form.interval, u"1x"_s);
-    QCOMPARE(stored(u"Interval"_s), u"1x"_s);
+    QCOMPARE(stored(settings::interval.key), u"1x"_s);
 }
 
 QTEST_MAIN(TestCycle)

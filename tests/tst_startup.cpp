@@ -130,13 +130,13 @@ void TestStartup::sizeThatIsNotANumber() {
 void TestStartup::badStoredSize_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::newRow("width not a number") << u"Width"_s << u"xyz"_s;
-    QTest::newRow("negative width") << u"Width"_s << u"-100"_s;
-    QTest::newRow("tiny width") << u"Width"_s << u"30"_s;
-    QTest::newRow("zero height") << u"Height"_s << u"0"_s;
-    QTest::newRow("huge width") << u"Width"_s << u"1e9"_s;
-    QTest::newRow("huge height") << u"Height"_s << u"99999999"_s;
-    QTest::newRow("beyond any integer") << u"Width"_s << u"1e300"_s;
+    QTest::newRow("width not a number") << settings::width.key << u"xyz"_s;
+    QTest::newRow("negative width") << settings::width.key << u"-100"_s;
+    QTest::newRow("tiny width") << settings::width.key << u"30"_s;
+    QTest::newRow("zero height") << settings::height.key << u"0"_s;
+    QTest::newRow("huge width") << settings::width.key << u"1e9"_s;
+    QTest::newRow("huge height") << settings::height.key << u"99999999"_s;
+    QTest::newRow("beyond any integer") << settings::width.key << u"1e300"_s;
 }
 
 // Whatever size is stored, the window is mapped, no larger than the screen shows, and the
@@ -157,8 +157,8 @@ void TestStartup::badStoredSize() {
     const auto stored = textnumber::toFloor(
         harness.store->GetSetting(settings::application, settings::sizeSectionRead, key, {}));
     QVERIFY(stored);
-    const double most = key == u"Width"_s ? twips::fromPixelsX(screen.width())
-                                          : twips::fromPixelsY(screen.height());
+    const double most = key == settings::width.key ? twips::fromPixelsX(screen.width())
+                                                   : twips::fromPixelsY(screen.height());
     QVERIFY2(*stored > 0 && *stored <= most, qPrintable(QString::number(*stored)));
 }
 

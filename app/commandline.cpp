@@ -1,5 +1,6 @@
 #include "commandline.h"
 
+#include "headlessoptions.h"
 #include "report.h"
 #include "resultsreader.h"
 
@@ -11,12 +12,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString usage = u"Usage: vantrel                        open the load tester's window\n"
-                      u"       vantrel --report FILE... [--format text|csv|json]\n"
-                      u"                                      sum up results files: per address\n"
-                      u"                                      and in total, loads, outcomes,\n"
-                      u"                                      median, p95, p99 and max ms\n"
-                      u"       vantrel --help | --version\n"_s;
+QString usage() {
+    return u"Usage: vantrel                        open the load tester's window\n"_s +
+           headlessUsage() +
+           u"       vantrel --report FILE... [--format text|csv|json]\n"
+           u"                                      sum up results files: per address\n"
+           u"                                      and in total, loads, outcomes,\n"
+           u"                                      median, p95, p99 and max ms\n"
+           u"       vantrel --help | --version\n"_s;
+}
 
 int fail(QTextStream& err, const QString& problem) {
     err << "vantrel: " << problem << Qt::endl;
@@ -68,7 +72,7 @@ std::optional<int> runCommandLine(const QStringList& arguments, QTextStream& out
     }
     const QString& first = arguments.first();
     if (first == u"--help"_s || first == u"-h"_s) {
-        out << usage;
+        out << usage();
         out.flush();
         return 0;
     }
@@ -79,7 +83,7 @@ std::optional<int> runCommandLine(const QStringList& arguments, QTextStream& out
     if (first == u"--report"_s) {
         return runReport(arguments.mid(1), out, err);
     }
-    err << "vantrel: unknown argument " << first << Qt::endl << usage;
+    err << "vantrel: unknown argument " << first << Qt::endl << usage();
     err.flush();
     return 2;
 }

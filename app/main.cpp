@@ -1,5 +1,8 @@
 #include "clipboard.h"
 #include "commandline.h"
+#include "copiesrun.h"
+#include "headlessoptions.h"
+#include "headlessrun.h"
 #include "inisettingsstore.h"
 #include "processstarter.h"
 #include "program.h"
@@ -9,10 +12,48 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A load test without a window: one copy in this process on the offscreen screen (no display
+// needed), or several, each a process of its own.
+int headless(int& argc, char** argv, const QStringList& arguments) {
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const auto parsed = parseHeadless(arguments);
+    if (const QString* problem = std::get_if<QString>(&parsed)) {
+        err << "vantrel: " << *problem << Qt::endl;
+        return 2;
+    }
+    const HeadlessOptions& options = std::get<HeadlessOptions>(parsed);
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    keepOnlyOwnMessages();
+    if (options.copies > 1) {
+        QCoreApplication application(argc, argv);
+        return runCopies(options, ProgramInfo::current().executable(), out, err, terminal);
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    WebEngineBrowser::prepareEnvironment();
+    QApplication application(argc, argv);
+    QCoreApplication::setApplicationName(u"VanTrel"_s);
+    return runHeadless(options, new WebEngineBrowser, out, err, terminal);
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc > 1) {
-        // The command line needs no display and no browser engine.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    if (!arguments.isEmpty() && arguments.first() == u"--headless"_s) {
+        return headless(argc, argv, arguments.mid(1));
+    }
+    if (!arguments.isEmpty()) {
+        // The rest of the command line needs no display and no browser engine.
         QCoreApplication application(argc, argv);
         QCoreApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
         QTextStream out(stdout);

@@ -23,6 +23,7 @@
 #include "statisticswindow.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
@@ -62,11 +63,18 @@ Program::Program(BrowserControl* browser, Services services)
                   [&form](int index) { form.selectAddress(index); }},
         services.store);
     m_graph = std::make_unique<LoadTimeGraph>(GraphView{form.LoadGraph, form.state});
-    m_snapshot =
-        std::make_unique<Snapshot>(SnapshotView{&form, form.centralWidget(), form.WebControl,
-                                                form.docbgrd, form.cboAddress, form.snapshot},
-                                   services.clipboard, program);
-    m_results = std::make_unique<ResultsFile>(program.file(u"results"_s), messages);
+    m_snapshot = std::make_unique<Snapshot>(
+        SnapshotView{&form, form.centralWidget(), form.WebControl, form.docbgrd, form.cboAddress,
+                     form.snapshot},
+        services.clipboard,
+        services.snapshotFolder.isEmpty() ? program
+                                          : ProgramInfo{services.snapshotFolder, program.exeName});
+    if (services.resultsFile.isEmpty()) {
+        m_results = std::make_unique<ResultsFile>(program.file(u"results"_s), messages);
+    } else {
+        const QFileInfo file(services.resultsFile);
+        m_results = std::make_unique<ResultsFile>(file.absolutePath(), messages, file.fileName());
+    }
     m_statistics = std::make_unique<LoadStatistics>();
     m_recorder = std::make_unique<LoadRecorder>(*m_results, *m_statistics);
     m_clipboard = &services.clipboard;

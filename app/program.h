@@ -35,6 +35,10 @@ struct Services {
     MessageBox* messages = nullptr;
     ProgramInfo program;
     Opener* opener = nullptr;
+    // Where the results and the snapshots go. Empty: a new file under the program folder's
+    // results/, and the program folder.
+    QString resultsFile{};
+    QString snapshotFolder{};
 };
 
 // The whole program: the window, the small classes that handle its events, and the wiring

@@ -51,5 +51,6 @@ void LoadStatistics::add(const LoadRecord& record) {
     if (record.report.hostBusy && *record.report.hostBusy > busyHost) {
         ++m_busyLoads;
     }
+    emit recorded(record);
     emit changed();
 }

@@ -39,6 +39,7 @@ public:
     int busyLoads() const { return m_busyLoads; }
 
 signals:
+    void recorded(const LoadRecord& record);
     void changed();
 
 private:

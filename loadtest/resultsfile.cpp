@@ -9,8 +9,34 @@
 
 using namespace Qt::StringLiterals;
 
-ResultsFile::ResultsFile(QString folder, MessageBox& messages)
-    : m_folder(std::move(folder)), m_messages(messages) {}
+ResultsFile::ResultsFile(QString folder, MessageBox& messages, QString fileName)
+    : m_folder(std::move(folder)), m_fileName(std::move(fileName)), m_messages(messages) {}
+
+bool ResultsFile::create() {
+    if (m_file.isOpen()) {
+        return true;
+    }
+    const QString name =
+        !m_fileName.isEmpty()
+            ? m_fileName
+            : u"%1-%2.csv"_s.arg(QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss-zzz"_s),
+                                 QString::number(QCoreApplication::applicationPid()));
+    m_file.setFileName(m_folder + u'/' + name);
+    if (!QDir().mkpath(m_folder)) {
+        m_error = u"its folder cannot be made"_s;
+        return false;
+    }
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        m_error = m_file.errorString();
+        return false;
+    }
+    if (m_file.write(csvLine(LoadRecord::columns())) < 0) {
+        m_error = m_file.errorString();
+        m_file.remove();
+        return false;
+    }
+    return true;
+}
 
 bool ResultsFile::open() {
     if (m_file.isOpen()) {
@@ -19,18 +45,11 @@ bool ResultsFile::open() {
     if (m_failed) {
         return false;
     }
-    const QString name =
-        u"%1-%2.csv"_s.arg(QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss-zzz"_s),
-                           QString::number(QCoreApplication::applicationPid()));
-    m_file.setFileName(m_folder + u'/' + name);
-    if (!QDir().mkpath(m_folder) ||
-        !m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered) ||
-        m_file.write(csvLine(LoadRecord::columns())) < 0) {
+    if (!create()) {
         m_failed = true;
-        qCWarning(failureLog) << "results not written to" << m_file.fileName() << ":"
-                              << m_file.errorString();
+        qCWarning(failureLog) << "results not written to" << m_file.fileName() << ":" << m_error;
         m_messages.show(u"The results of this run cannot be written to \"%1\": %2. The load "
-                        u"test goes on."_s.arg(m_file.fileName(), m_file.errorString()));
+                        u"test goes on."_s.arg(m_file.fileName(), m_error));
         return false;
     }
     return true;

@@ -1,0 +1,174 @@
+#include "copiesrun.h"
+
+#include "headlessoptions.h"
+#include "loadstatistics.h"
+#include "programinfo.h"
+#include "progressline.h"
+#include "report.h"
+#include "resultsreader.h"
+#include "terminationsignals.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+#include <sys/prctl.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The lines a copy has written so far, read as they come: only whole lines are taken.
+class ResultsTail {
+public:
+    explicit ResultsTail(QString path) : m_path(std::move(path)) {}
+
+    std::vector<LoadRecord> readNew() {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(m_offset)) {
+            return {};
+        }
+        m_pending += file.readAll();
+        m_offset = file.pos();
+        const qsizetype end = m_pending.lastIndexOf('\n') + 1;
+        if (end == 0) {
+            return {};
+        }
+        ResultsReading reading = readResults(m_path, m_pending.left(end));
+        m_pending.remove(0, end);
+        return std::move(reading.records);
+    }
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+    qint64 m_offset = 0;
+    QByteArray m_pending;
+};
+
+struct Copy {
+    std::unique_ptr<QProcess> process;
+    ResultsTail results;
+    bool ended = false;
+};
+
+QString defaultResults(int index) {
+    return ProgramInfo::current().file(u"results/%1-%2-%3.csv"_s.arg(
+        QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss-zzz"_s),
+        QString::number(QCoreApplication::applicationPid()), QString::number(index)));
+}
+
+} // namespace
+
+int runCopies(const HeadlessOptions& options, const QString& executable, QTextStream& out,
+              QTextStream& err, bool terminal) {
+    ProgressLine progress(err, terminal);
+    AddressStatistics total;
+    std::vector<Copy> copies;
+    int running = 0;
+    const auto allEnded = [&] {
+        if (--running == 0) {
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+    };
+
+    for (int i = 1; i <= options.copies; ++i) {
+        const QString results =
+            options.results.isEmpty() ? defaultResults(i) : options.copyResults(i);
+        auto process = std::make_unique<QProcess>();
+        process->setProgram(executable);
+        process->setArguments(options.copyArguments(results));
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        copies.push_back({std::move(process), ResultsTail(results)});
+    }
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        Copy& copy = copies[i];
+        QObject::connect(copy.process.get(), &QProcess::finished, qApp,
+                         [&, i](int code, QProcess::ExitStatus status) {
+                             if (status == QProcess::CrashExit) {
+                                 progress.say(u"vantrel: copy %1 ended by a signal"_s.arg(i + 1));
+                             } else if (code == 2) {
+                                 progress.say(u"vantrel: copy %1 did not run"_s.arg(i + 1));
+                             }
+                             copies[i].ended = true;
+                             allEnded();
+                         });
+        ++running;
+        copy.process->start();
+        if (!copy.process->waitForStarted()) {
+            progress.say(u"vantrel: copy %1 could not be started: %2"_s.arg(i + 1).arg(
+                copy.process->errorString()));
+            copy.ended = true;
+            --running;
+        }
+    }
+    if (running == 0) {
+        return 3;
+    }
+
+    const auto readCopies = [&] {
+        for (Copy& copy : copies) {
+            for (const LoadRecord& record : copy.results.readNew()) {
+                total.add(record);
+            }
+        }
+        if (!options.quiet) {
+            progress.show(total);
+        }
+    };
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, qApp, readCopies);
+    clock.start(1000);
+
+    QTimer killer;
+    killer.setSingleShot(true);
+    QObject::connect(&killer, &QTimer::timeout, qApp, [&] {
+        for (Copy& copy : copies) {
+            if (!copy.ended) {
+                copy.process->kill();
+            }
+        }
+    });
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, qApp, [&] {
+        for (Copy& copy : copies) {
+            if (!copy.ended) {
+                copy.process->terminate();
+            }
+        }
+        if (!killer.isActive()) {
+            killer.start(10'000);
+        }
+    });
+
+    QCoreApplication::exec();
+    readCopies();
+
+    // The summary reads every file whole, as the report does.
+    std::vector<LoadRecord> records;
+    for (const Copy& copy : copies) {
+        QFile file(copy.results.path());
+        if (file.open(QIODevice::ReadOnly)) {
+            ResultsReading reading = readResults(copy.results.path(), file.readAll());
+            records.insert(records.end(), reading.records.begin(), reading.records.end());
+        }
+    }
+    if (!options.quiet) {
+        progress.show(total, true);
+        progress.end();
+        out << report(records, u"text"_s);
+        out.flush();
+    }
+    const bool anyOk = std::any_of(records.begin(), records.end(), [](const LoadRecord& record) {
+        return record.report.outcome == u"ok"_s;
+    });
+    return anyOk ? 0 : 3;
+}

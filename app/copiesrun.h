@@ -1,0 +1,15 @@
+#pragma once
+
+class QString;
+class QTextStream;
+struct HeadlessOptions;
+
+// A run without a window in several copies: each copy is a program of its own (its own
+// engine processes, its own results file), started by this one with the same options and
+// ended with it. The progress line and the summary count the loads of every copy, read from
+// their results files. SIGINT or SIGTERM ends every copy; a copy that has not ended 10 s
+// later is killed. A copy that dies with this program (killed) gets SIGTERM from the system.
+// Returns the exit code: 0 the run finished, 3 no load of any copy succeeded.
+// Needs a running QCoreApplication.
+int runCopies(const HeadlessOptions& options, const QString& executable, QTextStream& out,
+              QTextStream& err, bool terminal);

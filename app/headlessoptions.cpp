@@ -1,0 +1,170 @@
+#include "headlessoptions.h"
+
+#include "sitelistformat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// As the site list reader reads at most this much of a file.
+constexpr qint64 maxListBytes = 64 * 1024 * 1024;
+
+std::optional<int> wholeNumber(const QString& text, int least, int most) {
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    if (!ok || value < least || value > most) {
+        return std::nullopt;
+    }
+    return static_cast<int>(value);
+}
+
+// The problem with the site list at `path`, if any.
+std::optional<QString> listProblem(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return u"the site list %1 does not exist"_s.arg(path);
+    }
+    if (!info.isFile()) {
+        return u"the site list %1 is not a regular file"_s.arg(path);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return u"cannot read the site list %1: %2"_s.arg(path, file.errorString());
+    }
+    if (sitelistformat::parse(QString::fromLocal8Bit(file.read(maxListBytes))).isEmpty()) {
+        return u"the site list %1 holds no address"_s.arg(path);
+    }
+    return std::nullopt;
+}
+
+QString numbered(const QString& path, int index) {
+    const QFileInfo info(path);
+    const QString suffix = info.suffix();
+    const QString stem = suffix.isEmpty() ? path : path.chopped(suffix.size() + 1);
+    return u"%1-%2%3"_s.arg(stem).arg(index).arg(suffix.isEmpty() ? QString() : u'.' + suffix);
+}
+
+} // namespace
+
+QString HeadlessOptions::copyResults(int index) const {
+    return results.isEmpty() ? QString() : numbered(results, index);
+}
+
+QStringList HeadlessOptions::copyArguments(const QString& resultsFile) const {
+    QStringList arguments = {u"--headless"_s, u"--quiet"_s,          u"--list"_s, list,
+                             u"--delay"_s,    QString::number(delay)};
+    if (loads) {
+        arguments << u"--loads"_s << QString::number(*loads);
+    }
+    if (duration) {
+        arguments << u"--duration"_s << QString::number(*duration);
+    }
+    arguments << u"--results"_s << resultsFile;
+    if (!snapshots.isEmpty()) {
+        arguments << u"--snapshots"_s << snapshots;
+    }
+    if (cache) {
+        arguments << u"--cache"_s;
+    }
+    return arguments;
+}
+
+std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& arguments) {
+    HeadlessOptions options;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& option = arguments[i];
+        if (option == u"--cache"_s) {
+            options.cache = true;
+            continue;
+        }
+        if (option == u"--quiet"_s) {
+            options.quiet = true;
+            continue;
+        }
+        if (!QStringList{u"--list"_s, u"--delay"_s, u"--loads"_s, u"--duration"_s, u"--results"_s,
+                         u"--snapshots"_s, u"--copies"_s}
+                 .contains(option)) {
+            return u"unknown option %1 for --headless"_s.arg(option);
+        }
+        if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) {
+            return u"%1 needs a value"_s.arg(option);
+        }
+        const QString& value = arguments[++i];
+        std::optional<QString> problem;
+        const auto number = [&](int least, int most) {
+            const auto read = wholeNumber(value, least, most);
+            if (!read) {
+                problem = u"%1 takes a whole number from %2 to %3, not %4"_s.arg(option)
+                              .arg(least)
+                              .arg(most)
+                              .arg(value);
+            }
+            return read.value_or(least);
+        };
+        if (option == u"--list"_s) {
+            options.list = QFileInfo(value).absoluteFilePath();
+        } else if (option == u"--delay"_s) {
+            options.delay = number(1, 32767);
+        } else if (option == u"--loads"_s) {
+            options.loads = number(1, 1'000'000'000);
+        } else if (option == u"--duration"_s) {
+            options.duration = number(1, 1'000'000);
+        } else if (option == u"--results"_s) {
+            options.results = QFileInfo(value).absoluteFilePath();
+        } else if (option == u"--snapshots"_s) {
+            options.snapshots = QFileInfo(value).absoluteFilePath();
+        } else {
+            options.copies = number(1, HeadlessOptions::maxCopies);
+        }
+        if (problem) {
+            return *problem;
+        }
+    }
+    if (options.list.isEmpty()) {
+        return u"--headless needs --list FILE"_s;
+    }
+    if (options.loads.has_value() == options.duration.has_value()) {
+        return u"--headless needs one of --loads N or --duration SECONDS"_s;
+    }
+    if (const auto problem = listProblem(options.list)) {
+        return *problem;
+    }
+    const QStringList results = options.copies == 1 ? QStringList{options.results} : [&options] {
+        QStringList names;
+        for (int i = 1; i <= options.copies; ++i) {
+            names.append(options.copyResults(i));
+        }
+        return names;
+    }();
+    for (const QString& name : results) {
+        if (!name.isEmpty() && QFileInfo::exists(name)) {
+            return u"the results file %1 exists already; name a new one"_s.arg(name);
+        }
+    }
+    if (!options.snapshots.isEmpty() && QFileInfo::exists(options.snapshots) &&
+        !QFileInfo(options.snapshots).isDir()) {
+        return u"the snapshot folder %1 is not a folder"_s.arg(options.snapshots);
+    }
+    return options;
+}
+
+QString headlessUsage() {
+    return u"       vantrel --headless --list FILE (--loads N | --duration SECONDS) [OPTION...]\n"
+           u"                                      run a load test without a window:\n"
+           u"         --delay SECONDS              seconds between loads (default 1)\n"
+           u"         --loads N                    end after N loads (of each copy)\n"
+           u"         --duration SECONDS           end after this many seconds\n"
+           u"         --results FILE               the results file (default: a new file\n"
+           u"                                      under results/ in the program folder;\n"
+           u"                                      with copies, FILE numbered per copy)\n"
+           u"         --snapshots DIR              save a BMP picture of each load in DIR\n"
+           u"         --cache                      keep the browser cache (returning visitor)\n"
+           u"         --copies N                   run N copies, each with its own results\n"
+           u"         --quiet                      no progress line and no summary\n"
+           u"       Exit status: 0 the run finished, 2 bad arguments or an unreadable site\n"
+           u"       list, 3 no load succeeded.\n"_s;
+}

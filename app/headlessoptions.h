@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <variant>
+
+// A load test run from the command line, without a window: what `vantrel --headless` was
+// asked for.
+struct HeadlessOptions {
+    QString list; // the site list file, as an absolute path
+    int delay = 1;
+    std::optional<int> loads;    // the run ends after this many loads (of each copy)
+    std::optional<int> duration; // ... or after this many seconds
+    QString results;             // empty: a new file under the program folder's results/
+    QString snapshots;           // empty: no snapshots
+    bool cache = false;
+    int copies = 1;
+    bool quiet = false; // no progress line and no summary
+
+    static constexpr int maxCopies = 64;
+
+    // The results file of copy `index` (from 1) of a run of several copies: the name given,
+    // numbered before its extension; empty when no name was given.
+    QString copyResults(int index) const;
+    // The arguments that run one copy as a program of its own, writing to `resultsFile`.
+    QStringList copyArguments(const QString& resultsFile) const;
+};
+
+// Reads the arguments that follow --headless. A problem (an unknown option, a value that is
+// missing or out of range, a site list that cannot be read or holds no address, a results
+// file that exists already) is returned as one line naming it.
+std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& arguments);
+
+// The options, one per line, for the program's usage text.
+QString headlessUsage();

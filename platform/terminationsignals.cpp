@@ -1,0 +1,57 @@
+#include "terminationsignals.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+// The handler may only write: the signal's number goes down a socket the event loop reads.
+int pipeEnds[2] = {-1, -1};
+
+void onSignal(int signal) {
+    const int saved = errno;
+    const char number = static_cast<char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(pipeEnds[0], &number, 1);
+    errno = saved;
+}
+
+void handle(int signal, void (*handler)(int)) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, nullptr);
+}
+} // namespace
+
+TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pipeEnds) != 0) {
+        return; // the signals keep ending the process as they do by default
+    }
+    m_notifier = new QSocketNotifier(pipeEnds[1], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readSignals);
+    handle(SIGINT, onSignal);
+    handle(SIGTERM, onSignal);
+}
+
+TerminationSignals::~TerminationSignals() {
+    if (!m_notifier) {
+        return;
+    }
+    handle(SIGINT, SIG_DFL);
+    handle(SIGTERM, SIG_DFL);
+    delete m_notifier;
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    pipeEnds[0] = pipeEnds[1] = -1;
+}
+
+void TerminationSignals::readSignals() {
+    char number = 0;
+    while (::read(pipeEnds[1], &number, 1) == 1) {
+        emit received(number);
+    }
+}

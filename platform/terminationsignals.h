@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// SIGINT and SIGTERM, delivered in the event loop as `received`, so that a run asked to stop
+// ends the way it ends on its own. Only one may exist at a time; while it does, those two
+// signals no longer end the process by themselves.
+class TerminationSignals : public QObject {
+    Q_OBJECT
+public:
+    explicit TerminationSignals(QObject* parent = nullptr);
+    ~TerminationSignals() override;
+
+signals:
+    void received(int signal);
+
+private:
+    void readSignals();
+
+    QSocketNotifier* m_notifier = nullptr;
+};

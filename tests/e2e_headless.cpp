@@ -1,0 +1,315 @@
+// The program run from the command line without a window: with no display at all, in one
+// copy and in several, stopped by a signal, and refusing bad arguments with one line.
+#include "csvreader.h"
+#include "httpfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every process descending from `root`, as /proc shows them now.
+std::set<int> descendants(int root) {
+    std::map<int, std::vector<int>> children;
+    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const int pid = entry.toInt(&isPid);
+        QFile stat(u"/proc/%1/stat"_s.arg(entry));
+        if (!isPid || !stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // pid (name) state ppid ...: the name may hold blanks and parentheses.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1) {
+            children[rest[1].toInt()].push_back(pid);
+        }
+    }
+    std::set<int> found;
+    std::vector<int> open = {root};
+    while (!open.empty()) {
+        const int pid = open.back();
+        open.pop_back();
+        for (int child : children[pid]) {
+            if (found.insert(child).second) {
+                open.push_back(child);
+            }
+        }
+    }
+    return found;
+}
+
+bool alive(int pid) {
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+int resultLines(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? static_cast<int>(file.readAll().count("\r\n")) - 1 : 0;
+}
+
+} // namespace
+
+class TestHeadless : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void sixLoadsWithoutADisplay();
+    void twoCopiesAndTheirReport();
+    void noLoadSucceeds();
+    void badArguments_data();
+    void badArguments();
+    void signalEndsTheRun_data();
+    void signalEndsTheRun();
+
+private:
+    // Starts the program in the test's program folder, with no display and a settings folder
+    // of its own.
+    void start(QProcess& program, const QStringList& arguments);
+    // Waits for the program to end while the loopback server keeps answering.
+    bool finished(QProcess& program, int timeoutMs);
+    QString writeList(const QStringList& addresses);
+
+    HttpFixture m_server;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestHeadless::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir().mkpath(m_dir->filePath(u"prog"_s)));
+    QVERIFY(QDir().mkpath(m_dir->filePath(u"config"_s)));
+    QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + u"/../vantrel"_s,
+                        m_dir->filePath(u"prog/vantrel"_s)));
+}
+
+void TestHeadless::start(QProcess& program, const QStringList& arguments) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"DISPLAY"_s);
+    environment.remove(u"WAYLAND_DISPLAY"_s);
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    environment.remove(u"QT_LOGGING_RULES"_s);
+    environment.insert(u"XDG_CONFIG_HOME"_s, m_dir->filePath(u"config"_s));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(m_dir->path());
+    program.start(m_dir->filePath(u"prog/vantrel"_s), arguments);
+}
+
+bool TestHeadless::finished(QProcess& program, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (program.state() != QProcess::NotRunning && clock.elapsed() < timeoutMs) {
+        QTest::qWait(50);
+    }
+    return program.state() == QProcess::NotRunning;
+}
+
+QString TestHeadless::writeList(const QStringList& addresses) {
+    const QString path = m_dir->filePath(u"list.txt"_s);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(addresses.join(u"\r\n"_s).toUtf8() + "\r\n");
+    }
+    return path;
+}
+
+// Six loads at a delay of one second, with no X server: six lines in a new file under the
+// program folder's results/, a summary, a progress line, and no stored setting touched.
+void TestHeadless::sixLoadsWithoutADisplay() {
+    const QString list = writeList({m_server.page(u"A"_s), m_server.page(u"B"_s)});
+    QProcess program;
+    start(program,
+          {u"--headless"_s, u"--list"_s, list, u"--delay"_s, u"1"_s, u"--loads"_s, u"6"_s});
+    QVERIFY(finished(program, 60000));
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == 0, qPrintable(err));
+
+    const QStringList files = QDir(m_dir->filePath(u"prog/results"_s)).entryList({u"*.csv"_s});
+    QCOMPARE(files.size(), 1);
+    QFile file(m_dir->filePath(u"prog/results/"_s + files.first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QStringList> rows = readCsv(file.readAll());
+    QCOMPARE(rows.size(), 7); // the header and six loads
+    for (const QStringList& row : rows.mid(1)) {
+        QCOMPARE(row.size(), 11);
+        QCOMPARE(row[2], u"ok"_s);
+    }
+    QVERIFY(m_server.targets().filter(u"/page"_s).size() >= 6);
+
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    QVERIFY2(out.contains(QRegularExpression(u"\\ntotal +6 +6 "_s)), qPrintable(out));
+    QVERIFY2(err.contains(u"vantrel: 6 loads, 0 failures, median "_s), qPrintable(err));
+    // Only the program's own lines: nothing of the toolkit's or the engine's diagnostics.
+    for (const QString& line : err.split(u'\n', Qt::SkipEmptyParts)) {
+        QVERIFY2(line.startsWith(u"vantrel: "_s), qPrintable(line));
+    }
+    QCOMPARE(QDir(m_dir->filePath(u"config"_s)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList());
+}
+
+// Two copies, each a process with its own results file; the report counts both.
+void TestHeadless::twoCopiesAndTheirReport() {
+    const QString list = writeList({m_server.page(u"C"_s)});
+    QProcess program;
+    start(program, {u"--headless"_s, u"--list"_s, list, u"--loads"_s, u"3"_s, u"--copies"_s, u"2"_s,
+                    u"--results"_s, u"runs/c.csv"_s});
+    QVERIFY(finished(program, 90000));
+    QVERIFY2(program.exitCode() == 0, program.readAllStandardError().constData());
+    const QString first = m_dir->filePath(u"runs/c-1.csv"_s);
+    const QString second = m_dir->filePath(u"runs/c-2.csv"_s);
+    QCOMPARE(resultLines(first), 3);
+    QCOMPARE(resultLines(second), 3);
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    QVERIFY2(out.contains(QRegularExpression(u"\\ntotal +6 +6 "_s)), qPrintable(out));
+
+    QProcess report;
+    start(report, {u"--report"_s, first, second, u"--format"_s, u"csv"_s});
+    QVERIFY(finished(report, 10000));
+    QCOMPARE(report.exitCode(), 0);
+    const QList<QStringList> rows = readCsv(report.readAllStandardOutput());
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(rows.last().mid(0, 3), (QStringList{u"total"_s, u"6"_s, u"6"_s}));
+}
+
+// A run where every load fails ends with 3.
+void TestHeadless::noLoadSucceeds() {
+    const QString list = writeList({u"http://127.0.0.1:%1/"_s.arg(HttpFixture::closedPort())});
+    QProcess program;
+    start(program, {u"--headless"_s, u"--list"_s, list, u"--loads"_s, u"2"_s, u"--results"_s,
+                    u"refused.csv"_s});
+    QVERIFY(finished(program, 60000));
+    QCOMPARE(program.exitCode(), 3);
+    QCOMPARE(resultLines(m_dir->filePath(u"refused.csv"_s)), 2);
+}
+
+void TestHeadless::badArguments_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("problem");
+    const QString list = u"list.txt"_s;
+    const auto with = [&list](const QStringList& more) {
+        return QStringList{u"--headless"_s, u"--list"_s, list} + more;
+    };
+    QTest::newRow("no list") << QStringList{u"--headless"_s, u"--loads"_s, u"3"_s}
+                             << u"needs --list"_s;
+    QTest::newRow("missing list") << QStringList{u"--headless"_s, u"--list"_s, u"none.txt"_s,
+                                                 u"--loads"_s, u"3"_s}
+                                  << u"does not exist"_s;
+    QTest::newRow("list is a folder")
+        << QStringList{u"--headless"_s, u"--list"_s, u"prog"_s, u"--loads"_s, u"3"_s}
+        << u"not a regular file"_s;
+    QTest::newRow("empty list") << QStringList{u"--headless"_s, u"--list"_s, u"empty.txt"_s,
+                                               u"--loads"_s, u"3"_s}
+                                << u"holds no address"_s;
+    QTest::newRow("neither loads nor duration") << with({}) << u"one of --loads"_s;
+    QTest::newRow("loads and duration")
+        << with({u"--loads"_s, u"3"_s, u"--duration"_s, u"9"_s}) << u"one of --loads"_s;
+    QTest::newRow("delay not a number")
+        << with({u"--loads"_s, u"3"_s, u"--delay"_s, u"abc"_s}) << u"--delay takes"_s;
+    QTest::newRow("delay zero") << with({u"--loads"_s, u"3"_s, u"--delay"_s, u"0"_s})
+                                << u"--delay takes"_s;
+    QTest::newRow("loads negative") << with({u"--loads"_s, u"-2"_s}) << u"--loads takes"_s;
+    QTest::newRow("too many copies")
+        << with({u"--loads"_s, u"3"_s, u"--copies"_s, u"65"_s}) << u"--copies takes"_s;
+    QTest::newRow("value missing") << with({u"--loads"_s}) << u"--loads needs a value"_s;
+    QTest::newRow("unknown option")
+        << with({u"--loads"_s, u"3"_s, u"--fast"_s}) << u"unknown option --fast"_s;
+    QTest::newRow("results exist")
+        << with({u"--loads"_s, u"3"_s, u"--results"_s, list}) << u"exists already"_s;
+    QTest::newRow("numbered results exist")
+        << with({u"--loads"_s, u"3"_s, u"--copies"_s, u"2"_s, u"--results"_s, u"r.csv"_s})
+        << u"r-2.csv exists already"_s;
+    QTest::newRow("results folder cannot be made")
+        << with({u"--loads"_s, u"3"_s, u"--results"_s, u"list.txt/r.csv"_s})
+        << u"cannot write the results file"_s;
+    QTest::newRow("snapshots not a folder")
+        << with({u"--loads"_s, u"3"_s, u"--snapshots"_s, list}) << u"is not a folder"_s;
+}
+
+// One line naming the problem, exit code 2, and no load made.
+void TestHeadless::badArguments() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, problem);
+    writeList({m_server.page(u"never"_s)});
+    QFile(m_dir->filePath(u"empty.txt"_s)).open(QIODevice::WriteOnly);
+    QFile r2(m_dir->filePath(u"r-2.csv"_s));
+    QVERIFY(r2.open(QIODevice::WriteOnly));
+    r2.close();
+    const int requests = m_server.requests();
+
+    QProcess program;
+    start(program, arguments);
+    QVERIFY(finished(program, 30000));
+    QCOMPARE(program.exitCode(), 2);
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    QCOMPARE(err.count(u'\n'), 1);
+    QVERIFY2(err.startsWith(u"vantrel: "_s) && err.contains(problem), qPrintable(err));
+    QCOMPARE(m_server.requests(), requests);
+}
+
+void TestHeadless::signalEndsTheRun_data() {
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<int>("signal");
+    QTest::newRow("one copy, SIGTERM") << 1 << SIGTERM;
+    QTest::newRow("two copies, SIGINT") << 2 << SIGINT;
+}
+
+// Stopped by a signal in mid-run: every line written is kept whole, the summary is printed,
+// and no process of the run is left behind.
+void TestHeadless::signalEndsTheRun() {
+    QFETCH(int, copies);
+    QFETCH(int, signal);
+    const QString list =
+        writeList({m_server.page(u"D"_s), m_server.page(u"E"_s, u"ffffff"_s, 300)});
+    QProcess program;
+    start(program, {u"--headless"_s, u"--list"_s, list, u"--duration"_s, u"300"_s, u"--copies"_s,
+                    QString::number(copies), u"--results"_s, u"s.csv"_s});
+    const QStringList files =
+        copies == 1 ? QStringList{m_dir->filePath(u"s.csv"_s)}
+                    : QStringList{m_dir->filePath(u"s-1.csv"_s), m_dir->filePath(u"s-2.csv"_s)};
+    const auto allHaveLines = [&files] {
+        return std::all_of(files.begin(), files.end(),
+                           [](const QString& file) { return resultLines(file) >= 2; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allHaveLines(), 60000);
+
+    const std::set<int> tree = descendants(static_cast<int>(program.processId()));
+    QVERIFY(!tree.empty()); // the engine's processes, and the copies
+    QVERIFY(::kill(static_cast<pid_t>(program.processId()), signal) == 0);
+    QVERIFY(finished(program, 30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(program.readAllStandardOutput().contains("\ntotal "));
+
+    for (const QString& path : files) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.endsWith("\r\n"));
+        for (const QStringList& row : readCsv(bytes)) {
+            QCOMPARE(row.size(), 11);
+        }
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const auto anyAlive = [&tree] { return std::any_of(tree.begin(), tree.end(), alive); };
+    while (anyAlive() && clock.elapsed() < 10000) {
+        QTest::qWait(100);
+    }
+    QVERIFY(!anyAlive());
+}
+
+QTEST_GUILESS_MAIN(TestHeadless)
+#include "e2e_headless.moc"

@@ -2,9 +2,11 @@
 // copy and in several, stopped by a signal, and refusing bad arguments with one line.
 #include "csvreader.h"
 #include "httpfixture.h"
+#include "snapshot.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -126,7 +128,8 @@ QString TestHeadless::writeList(const QStringList& addresses) {
 }
 
 // Six loads at a delay of one second, with no X server: six lines in a new file under the
-// program folder's results/, a summary, a progress line, and no stored setting touched.
+// program folder's results/, a picture of each page, a summary, a progress line, and no
+// stored setting touched.
 void TestHeadless::sixLoadsWithoutADisplay() {
     const QString list = writeList({m_server.page(u"A"_s), m_server.page(u"B"_s)});
     QProcess program;
@@ -148,6 +151,14 @@ void TestHeadless::sixLoadsWithoutADisplay() {
         QCOMPARE(row[2], u"ok"_s);
     }
     QVERIFY(m_server.targets().filter(u"/page"_s).size() >= 6);
+    for (const QString& title : {u"A"_s, u"B"_s}) {
+        const QImage picture(m_dir->filePath(u"pictures/"_s +
+                                             Snapshot::snapshotName(m_server.page(title)) +
+                                             u".bmp"_s),
+                             "BMP");
+        QVERIFY(!picture.isNull());
+        QVERIFY(picture.width() > 100 && picture.height() > 100);
+    }
 
     const QString out = QString::fromUtf8(program.readAllStandardOutput());
     QVERIFY2(out.contains(QRegularExpression(u"\\ntotal +6 +6 "_s)), qPrintable(out));

@@ -1,6 +1,8 @@
 // The command line's report over hand-written results files: counts and percentiles per
 // address and in total, in text, CSV and JSON; malformed lines named and skipped; exit codes.
 #include "commandline.h"
+#include "loadstatistics.h"
+#include "progressline.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +38,8 @@ private slots:
     void formats();
     void arguments_data();
     void arguments();
+    void progressOnATerminal();
+    void progressInALog();
 
 private:
     int run(const QStringList& arguments, QString& out, QString& err) const;
@@ -144,6 +148,50 @@ void TestReport::arguments() {
     }
     QTextStream none(&out);
     QVERIFY(!runCommandLine({}, none, none)); // no arguments: the window opens
+}
+
+namespace {
+AddressStatistics loads(int ok, int failed, std::initializer_list<double> ms) {
+    AddressStatistics total;
+    total.loads = ok + failed;
+    total.ok = ok;
+    total.failed = failed;
+    total.ms = ms;
+    return total;
+}
+} // namespace
+
+// On a terminal the line is redrawn in place; a message gets a line of its own, and the
+// progress line comes back below it.
+void TestReport::progressOnATerminal() {
+    QString text;
+    QTextStream err(&text);
+    ProgressLine progress(err, true);
+    progress.show(loads(2, 1, {10, 30, 20}));
+    QCOMPARE(text, u"\r\x1b[Kvantrel: 3 loads, 1 failures, median 20 ms, 0 s"_s);
+    text.clear();
+    progress.say(u"vantrel: a message"_s);
+    QCOMPARE(text,
+             u"\r\x1b[Kvantrel: a message\nvantrel: 3 loads, 1 failures, median 20 ms, 0 s"_s);
+    text.clear();
+    progress.end();
+    QCOMPARE(text, u"\n"_s);
+}
+
+// Elsewhere the first figures are written at once, then one line every few seconds at most.
+void TestReport::progressInALog() {
+    QString text;
+    QTextStream err(&text);
+    ProgressLine progress(err, false);
+    progress.show(loads(0, 0, {}));
+    progress.show(loads(1, 0, {5}));
+    progress.show(loads(2, 0, {5, 7}));
+    QCOMPARE(text, u"vantrel: 0 loads, 0 failures, median -, 0 s\n"_s);
+    progress.show(loads(2, 0, {5, 7}), true);
+    QCOMPARE(text.count(u'\n'), 2);
+    QVERIFY(text.endsWith(u"vantrel: 2 loads, 0 failures, median 5 ms, 0 s\n"_s));
+    progress.end();
+    QCOMPARE(text.count(u'\n'), 2);
 }
 
 QTEST_MAIN(TestReport)

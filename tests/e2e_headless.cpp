@@ -133,8 +133,8 @@ QString TestHeadless::writeList(const QStringList& addresses) {
 void TestHeadless::sixLoadsWithoutADisplay() {
     const QString list = writeList({m_server.page(u"A"_s), m_server.page(u"B"_s)});
     QProcess program;
-    start(program,
-          {u"--headless"_s, u"--list"_s, list, u"--delay"_s, u"1"_s, u"--loads"_s, u"6"_s});
+    start(program, {u"--headless"_s, u"--list"_s, list, u"--delay"_s, u"1"_s, u"--loads"_s, u"6"_s,
+                    u"--snapshots"_s, u"pictures"_s});
     QVERIFY(finished(program, 60000));
     const QString err = QString::fromUtf8(program.readAllStandardError());
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);

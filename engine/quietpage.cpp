@@ -2,7 +2,8 @@
 
 #include <QAuthenticator>
 
-QuietPage::QuietPage(QObject* parent) : QWebEnginePage(parent) {
+QuietPage::QuietPage(QWebEngineProfile* profile, QObject* parent)
+    : QWebEnginePage(profile, parent) {
     connect(this, &QWebEnginePage::authenticationRequired, this, &QuietPage::answer);
 }
 

@@ -13,7 +13,7 @@ class QAuthenticator;
 class QuietPage final : public QWebEnginePage {
     Q_OBJECT
 public:
-    explicit QuietPage(QObject* parent = nullptr);
+    QuietPage(QWebEngineProfile* profile, QObject* parent);
 
     // The address of the load about to start: its credentials, if any, may be given once.
     void expect(const QUrl& address);

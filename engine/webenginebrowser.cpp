@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -53,10 +52,24 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent) : BrowserControl(parent) {
 }
 
 QuietPage* WebEngineBrowser::page() {
+    if (m_page && m_pageCacheEnabled != m_cacheEnabled) {
+        // The cache is the profile's, chosen when the profile is made: a profile whose
+        // network had started kept its cache although told to drop it. Another page on a new
+        // profile takes over at this navigation; the old page goes before its profile.
+        QWebEngineProfile* oldProfile = m_page->profile();
+        m_page->disconnect(this);
+        connect(m_page, &QObject::destroyed, oldProfile, &QObject::deleteLater);
+        m_page->deleteLater();
+        m_page = nullptr;
+    }
     if (!m_page) {
-        m_page = new QuietPage(m_view);
+        auto* profile = new QWebEngineProfile(this); // off the record: nothing kept on disk
+        profile->setHttpCacheType(m_cacheEnabled ? QWebEngineProfile::MemoryHttpCache
+                                                 : QWebEngineProfile::NoCache);
+        m_pageCacheEnabled = m_cacheEnabled;
+        m_page = new QuietPage(profile, m_view);
         m_view->setPage(m_page);
-        setCacheEnabled(m_cacheEnabled);
+        m_engineLoading = false;
         connect(m_page, &QWebEnginePage::loadingChanged, this, &WebEngineBrowser::onLoadingChanged);
         connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
             if (!m_restarting) {
@@ -85,8 +98,17 @@ void WebEngineBrowser::prepareEnvironment() {
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("PaintHolding")) {
         flags.append(flags.isEmpty() ? "" : " ").append("--disable-features=PaintHolding");
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     }
+    // Each renderer keeps the stylesheets, scripts and images it loaded in a memory of its own,
+    // apart from the profile's cache, and gives them to the next page that asks for the same
+    // address, so that a second view of a page asked the server for the page alone. Kept
+    // for each page on its own, they are asked for again as a first visit asks for them;
+    // with the browser cache chosen, the profile's cache still answers them.
+    if (!flags.contains("ScopeMemoryCachePerContext")) {
+        flags.append(flags.isEmpty() ? "" : " ")
+            .append("--enable-features=ScopeMemoryCachePerContext");
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     // The view is drawn by a Qt Quick scene inside the window. With OpenGL (software OpenGL on
     // most test machines) every change of a text box recomposes the whole window through it:
     // the one-second counter alone cost about 1 % of a core. Drawn in software, the window
@@ -128,17 +150,7 @@ void WebEngineBrowser::Navigate(const QString& address) {
         checkRenderer();
     }
     quiet->expect(url);
-    if (m_cacheEnabled) {
-        quiet->load(url);
-        return;
-    }
-    // Without the cache, the page is asked for as a reload asks for it: a response the
-    // engine holds from an earlier view (nginx's pages, fresh by their age alone, were
-    // reused although the profile keeps no cache) is not taken without the server.
-    QWebEngineHttpRequest request(url);
-    request.setHeader("Cache-Control", "no-cache");
-    request.setHeader("Pragma", "no-cache");
-    quiet->load(request);
+    quiet->load(url);
 }
 
 void WebEngineBrowser::checkRenderer() {
@@ -207,11 +219,7 @@ bool WebEngineBrowser::Busy() const {
 }
 
 void WebEngineBrowser::setCacheEnabled(bool enabled) {
-    m_cacheEnabled = enabled;
-    if (m_page) {
-        m_page->profile()->setHttpCacheType(enabled ? QWebEngineProfile::MemoryHttpCache
-                                                    : QWebEngineProfile::NoCache);
-    }
+    m_cacheEnabled = enabled; // taken by the page of the next navigation
 }
 
 void WebEngineBrowser::beginRecord(const QString& address) {

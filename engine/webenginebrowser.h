@@ -52,8 +52,9 @@ private:
     QElapsedTimer m_sinceLoadEnd;
     bool m_navigating = false; // a load() was made whose commit has not been reported yet
 
-    QuietPage* m_page = nullptr; // made at the first navigation: making it starts the engine
-    QUrl m_address;              // what the last Navigate loads
+    QuietPage* m_page = nullptr;     // made at the first navigation: making it starts the engine
+    bool m_pageCacheEnabled = false; // the cache of the page's profile
+    QUrl m_address;                  // what the last Navigate loads
     // A navigation that starts no network load (a step to a fragment of the page shown, a
     // javascript: address, one the engine refuses) reports no start and no end: it is ended
     // when it commits within the page, or when no start has come after a while.

@@ -68,16 +68,15 @@ bool TestResults::load(const QString& address) {
     return ended.wait(15000) || !ended.isEmpty();
 }
 
-// Without the cache every view fetches the page again, cacheable as it is. (Its stylesheet
-// may still come from the renderer's own memory of the previous view.)
+// Without the cache every view fetches the page and its stylesheet again, cacheable as
+// they are.
 void TestResults::everyViewReachesTheServer() {
     QVERIFY(!m_harness->form().mCache->isChecked());
     QVERIFY(load(m_server.url(u"/cached"_s)));
     QVERIFY(load(m_server.url(u"/cached"_s)));
     QVERIFY(load(m_server.url(u"/cached"_s)));
     QTRY_COMPARE(requests(u"/cached"_s), 3);
-    qInfo() << "stylesheet requests for three views:" << requests(u"/style.css"_s);
-    QVERIFY(requests(u"/style.css"_s) >= 1);
+    QTRY_COMPARE(requests(u"/style.css"_s), 3);
     // A page that is fresh by its age alone (a file server's) is asked for every time too.
     QVERIFY(load(m_server.url(u"/static"_s)));
     QVERIFY(load(m_server.url(u"/static"_s)));
@@ -85,8 +84,9 @@ void TestResults::everyViewReachesTheServer() {
     QTRY_COMPARE(requests(u"/static"_s), 3);
 }
 
-// With "Use Browser Cache" the second view is answered from the cache, and the choice is
-// stored for the next start.
+// With "Use Browser Cache" a second view, after another page, is answered from the cache, and
+// the choice is stored for the next start. (The engine takes a view of the page it shows as
+// a reload, which asks the server whether the page changed, as a browser's reload does.)
 void TestResults::browserCacheOnRequest() {
     const int pages = requests(u"/cached"_s);
     const int styles = requests(u"/style.css"_s);
@@ -94,10 +94,11 @@ void TestResults::browserCacheOnRequest() {
     QVERIFY(m_harness->form().mCache->isChecked());
     QCOMPARE(settings::read(*m_harness->store, settings::cache, {}), u"1"_s);
     QVERIFY(load(m_server.url(u"/cached"_s)));
+    QVERIFY(load(m_server.page(u"between"_s)));
     QVERIFY(load(m_server.url(u"/cached"_s)));
     QTest::qWait(300);
     QCOMPARE(requests(u"/cached"_s) - pages, 1);
-    QVERIFY(requests(u"/style.css"_s) - styles <= 1);
+    QCOMPARE(requests(u"/style.css"_s) - styles, 1);
 }
 
 // A page the server holds 1.5 s: the load time is known to the millisecond.

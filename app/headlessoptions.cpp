@@ -114,7 +114,7 @@ std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& argument
         } else if (option == u"--duration"_s) {
             options.duration = number(1, 1'000'000);
         } else if (option == u"--results"_s) {
-            options.results = QFileInfo(value).absoluteFilePath();
+            options.results = value == u"-"_s ? value : QFileInfo(value).absoluteFilePath();
         } else if (option == u"--snapshots"_s) {
             options.snapshots = QFileInfo(value).absoluteFilePath();
         } else {
@@ -133,6 +133,9 @@ std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& argument
     if (const auto problem = listProblem(options.list)) {
         return *problem;
     }
+    if (options.results == u"-"_s && options.copies > 1) {
+        return u"--results - (standard output) takes one copy; give copies a file name"_s;
+    }
     const QStringList results = options.copies == 1 ? QStringList{options.results} : [&options] {
         QStringList names;
         for (int i = 1; i <= options.copies; ++i) {
@@ -141,7 +144,7 @@ std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& argument
         return names;
     }();
     for (const QString& name : results) {
-        if (!name.isEmpty() && QFileInfo::exists(name)) {
+        if (!name.isEmpty() && name != u"-"_s && QFileInfo::exists(name)) {
             return u"the results file %1 exists already; name a new one"_s.arg(name);
         }
     }
@@ -160,7 +163,8 @@ QString headlessUsage() {
            u"         --duration SECONDS           end after this many seconds\n"
            u"         --results FILE               the results file (default: a new file\n"
            u"                                      under results/ in the program folder;\n"
-           u"                                      with copies, FILE numbered per copy)\n"
+           u"                                      with copies, FILE numbered per copy;\n"
+           u"                                      - for standard output)\n"
            u"         --snapshots DIR              save a BMP picture of each load in DIR\n"
            u"         --cache                      keep the browser cache (returning visitor)\n"
            u"         --copies N                   run N copies, each with its own results\n"

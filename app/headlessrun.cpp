@@ -133,8 +133,10 @@ int runHeadless(const HeadlessOptions& options, BrowserControl* browser, QTextSt
     if (!options.quiet) {
         progress.show(statistics.total(), true);
         progress.end();
-        out << report(records, u"text"_s);
-        out.flush();
+        // Standard output may carry the results lines themselves.
+        QTextStream& summary = options.results == ResultsFile::toStandardOutput ? err : out;
+        summary << report(records, u"text"_s);
+        summary.flush();
     }
     const bool anyOk = std::any_of(records.begin(), records.end(), [](const LoadRecord& record) {
         return record.report.outcome == u"ok"_s;

@@ -71,6 +71,8 @@ Program::Program(BrowserControl* browser, Services services)
                                           : ProgramInfo{services.snapshotFolder, program.exeName});
     if (services.resultsFile.isEmpty()) {
         m_results = std::make_unique<ResultsFile>(program.file(u"results"_s), messages);
+    } else if (services.resultsFile == ResultsFile::toStandardOutput) {
+        m_results = std::make_unique<ResultsFile>(QString(), messages, services.resultsFile);
     } else {
         const QFileInfo file(services.resultsFile);
         m_results = std::make_unique<ResultsFile>(file.absolutePath(), messages, file.fileName());

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QDir>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 ResultsFile::ResultsFile(QString folder, MessageBox& messages, QString fileName)
@@ -14,6 +16,16 @@ ResultsFile::ResultsFile(QString folder, MessageBox& messages, QString fileName)
 
 bool ResultsFile::create() {
     if (m_file.isOpen()) {
+        return true;
+    }
+    if (m_fileName == toStandardOutput) {
+        if (!m_file.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                         QFileDevice::DontCloseHandle) ||
+            m_file.write(csvLine(LoadRecord::columns())) < 0) {
+            m_error = m_file.errorString();
+            m_file.close();
+            return false;
+        }
         return true;
     }
     const QString name =

@@ -14,15 +14,21 @@ class MessageBox;
 // written is said once, and the load test goes on.
 class ResultsFile {
 public:
-    // `fileName` empty: a new name from the start time and the process id.
+    // `fileName` empty: a new name from the start time and the process id; "-": standard
+    // output, where a collector (a container's log, say) takes the lines.
     ResultsFile(QString folder, MessageBox& messages, QString fileName = {});
+
+    static constexpr QLatin1StringView toStandardOutput{"-"};
 
     // Makes the file with its header line. Never replaces a file that exists. Says nothing
     // when it fails: errorString() tells why.
     bool create();
     void append(const LoadRecord& record);
     // The file's path, once it is made or tried.
-    QString path() const { return m_file.fileName(); }
+    QString path() const {
+        return m_fileName == toStandardOutput ? QStringLiteral("standard output")
+                                              : m_file.fileName();
+    }
     QString errorString() const { return m_error; }
 
 private:

@@ -72,6 +72,7 @@ private slots:
     void sixLoadsWithoutADisplay();
     void twoCopiesAndTheirReport();
     void noLoadSucceeds();
+    void resultsOnStandardOutput();
     void badArguments_data();
     void badArguments();
     void signalEndsTheRun_data();
@@ -206,6 +207,23 @@ void TestHeadless::noLoadSucceeds() {
     QCOMPARE(resultLines(m_dir->filePath(u"refused.csv"_s)), 2);
 }
 
+// "--results -": the lines go to standard output, where a container's log takes them, and
+// the summary to standard error.
+void TestHeadless::resultsOnStandardOutput() {
+    const QString list = writeList({m_server.page(u"F"_s)});
+    QProcess program;
+    start(program,
+          {u"--headless"_s, u"--list"_s, list, u"--loads"_s, u"2"_s, u"--results"_s, u"-"_s});
+    QVERIFY(finished(program, 60000));
+    QCOMPARE(program.exitCode(), 0);
+    const QList<QStringList> rows = readCsv(program.readAllStandardOutput());
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.first().first(), u"time"_s);
+    QCOMPARE(rows.last().size(), 11);
+    QVERIFY(program.readAllStandardError().contains("\ntotal "));
+    QVERIFY(!QDir(m_dir->filePath(u"prog/results"_s)).exists());
+}
+
 void TestHeadless::badArguments_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("problem");
@@ -242,6 +260,9 @@ void TestHeadless::badArguments_data() {
     QTest::newRow("numbered results exist")
         << with({u"--loads"_s, u"3"_s, u"--copies"_s, u"2"_s, u"--results"_s, u"r.csv"_s})
         << u"r-2.csv exists already"_s;
+    QTest::newRow("standard output for copies")
+        << with({u"--loads"_s, u"3"_s, u"--copies"_s, u"2"_s, u"--results"_s, u"-"_s})
+        << u"takes one copy"_s;
     QTest::newRow("results folder cannot be made")
         << with({u"--loads"_s, u"3"_s, u"--results"_s, u"list.txt/r.csv"_s})
         << u"cannot write the results file"_s;

@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap configure build run test format-check sanitize-build install clean bench fuzz
+.PHONY: all bootstrap configure build run test format-check sanitize-build install clean bench bench-headless fuzz
 
 all: build
 
@@ -39,11 +39,18 @@ sanitize-build: bootstrap
 	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DVANTREL_WERROR=ON -DVANTREL_SANITIZE=ON
 	cmake --build $(BUILD)-asan -j $(JOBS) --target fast_tests
 
-# Whole-process figures side by side with a reference program; writes bench/results.md.
+# Whole-process figures side by side with a reference program (bench/results.md), then the
+# headless run side by side with headless chromium driven by chromedriver
+# (bench/results-headless.md). Debian's python3, which has Debian's selenium.
 bench: build
 	@scripts/bootstrap --bench
 	cmake --build $(BUILD) -j $(JOBS) --target bench_reference bench_inprocess
-	$(XVFB) python3 bench/run.py
+	$(XVFB) /usr/bin/python3 bench/run.py
+	/usr/bin/python3 bench/headless.py
+
+bench-headless: build
+	@scripts/bootstrap --bench
+	/usr/bin/python3 bench/headless.py
 
 # Fuzzes the site list reader and the settings store for FUZZ_SECONDS each.
 FUZZ_SECONDS ?= 120

@@ -25,6 +25,7 @@ IDLE_SECONDS = 10 if QUICK else 30
 LOAD_SECONDS = 20 if QUICK else 60
 LONG_LOADS = int(os.environ.get("LONG_LOADS", "120" if QUICK else "600"))
 TICKS = os.sysconf("SC_CLK_TCK")
+HELD_SECONDS = 1.5
 
 PAGE = (b"<!DOCTYPE html><html><head><title>Bench page</title></head><body>"
         + b"<h1>VanTrel benchmark</h1>" + b"<p>Some text to lay out.</p>" * 200 + b"</body></html>")
@@ -38,6 +39,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         if not self.path.startswith("/favicon"):
             self.server.requests += 1
+        if self.path.startswith("/held"):
+            time.sleep(HELD_SECONDS)  # a page the server takes its time over
         self.send_response(200)
         self.send_header("Content-Type", "text/html")
         self.send_header("Content-Length", str(len(PAGE)))

@@ -1,0 +1,246 @@
+#!/usr/bin/python3
+"""Headless figures: `vantrel --headless` side by side with the peer testers use instead.
+
+The peer is Debian's chromium, headless, driven by chromium-driver through python3-selenium
+(bench/peer.py). Both load the same loopback pages, one a second per browser, in the same
+run; figures are whole process trees (VanTrel with its engine's helper processes; the peer
+with its Python driver, chromedriver and every chromium process) and reported as ratios
+VanTrel / peer:
+  - memory (PSS, median of samples every 2 s),
+  - CPU per load,
+  - the recorded load time of a page the server holds 1.5 s, against that hold (VanTrel's
+    `ms`, the peer's Navigation Timing duration),
+  - ten browsers: ten VanTrel copies (`--copies 10`) against the peer driving ten sessions.
+Beside them, VanTrel's CPU per load with its results file on disk and with the lines sent
+to /dev/null, which shows what keeping every result costs.
+
+Writes bench/results-headless.md. BENCH_QUICK=1 for a short run.
+"""
+import csv
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from run import (BUILD, HELD_SECONDS, QUICK, ROOT, TICKS, machine, start_server,  # noqa: E402
+                 tree, tree_kib)
+
+RUNS = 1 if QUICK else 3
+SECONDS = 20 if QUICK else 60
+HELD_LOADS = 3 if QUICK else 6
+PEER = [os.path.join(ROOT, "bench", "peer.py")]
+
+
+def tree_cpu(pid):
+    """CPU seconds of every process in the tree, by pid."""
+    cpu = {}
+    for p in tree(pid):
+        try:
+            with open(f"/proc/{p}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            cpu[p] = (int(fields[11]) + int(fields[12])) / TICKS
+        except OSError:
+            pass
+    return cpu
+
+
+def cpu_since(before, after):
+    # A process that ended meanwhile is not counted; one that started counts whole.
+    return sum(seconds - before.get(p, 0.0) for p, seconds in after.items())
+
+
+class Sampler:
+    """The tree's PSS every 2 s while a run goes on."""
+
+    def __init__(self, pid):
+        self.pid, self.samples, self.stopped = pid, [], threading.Event()
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def run(self):
+        while not self.stopped.wait(2):
+            self.samples.append(tree_kib(self.pid, "Pss") / 1024)
+
+    def stop(self):
+        self.stopped.set()
+        self.thread.join()
+        return statistics.median(self.samples) if self.samples else float("nan")
+
+
+def wait_for(condition, timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def result_lines(path):
+    try:
+        with open(path, newline="") as f:
+            return list(csv.DictReader(f))
+    except OSError:
+        return []
+
+
+def vantrel(url, seconds, copies=1, to_file=True, delay=1, loads=None):
+    """A headless VanTrel run: (median tree PSS MiB, CPU ms per load, loads, result rows)."""
+    folder = tempfile.mkdtemp(prefix="vantrel-bench-headless-")
+    results = os.path.join(folder, "r.csv")
+    files = [results] if copies == 1 else [os.path.join(folder, f"r-{i}.csv")
+                                          for i in range(1, copies + 1)]
+    argv = [os.path.join(BUILD, "vantrel"), "--headless", "--quiet", "--list",
+            os.path.join(folder, "list.txt"), "--delay", str(delay),
+            "--copies", str(copies), "--results", results if to_file else "-"]
+    argv += ["--loads", str(loads)] if loads else ["--duration", str(seconds + 30)]
+    with open(os.path.join(folder, "list.txt"), "w") as f:
+        f.write(url + "\r\n")
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    process = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL)
+    try:
+        # The first load of each copy (engine start included) comes before the measuring.
+        if to_file:
+            wait_for(lambda: all(len(result_lines(p)) >= 1 for p in files), 60)
+        else:
+            time.sleep(delay + 4)
+        if loads:
+            process.wait(120)
+            return float("nan"), float("nan"), 0, [r for p in files for r in result_lines(p)]
+        sampler = Sampler(process.pid)
+        before_cpu = tree_cpu(process.pid)
+        before_loads = sum(len(result_lines(p)) for p in files)
+        started = time.monotonic()
+        time.sleep(seconds)
+        cpu = cpu_since(before_cpu, tree_cpu(process.pid))
+        elapsed = time.monotonic() - started
+        memory = sampler.stop()
+        # Without the file the loads are not counted from it: one a second per copy.
+        loads_done = (sum(len(result_lines(p)) for p in files) - before_loads if to_file
+                      else round(elapsed / delay) * copies)
+        return memory, 1000 * cpu / max(loads_done, 1), loads_done, None
+    finally:
+        if process.poll() is None:
+            process.terminate()
+            process.wait(30)
+
+
+def peer(url, seconds, sessions=1, loads=None):
+    """The peer: (median tree PSS MiB, CPU ms per load, loads, [(wall ms, nav ms)])."""
+    argv = ["/usr/bin/python3"] + PEER + [url, "--sessions", str(sessions)]
+    argv += ["--loads", str(loads), "--duration", "600"] if loads else \
+        ["--duration", str(seconds + 30)]
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    process = subprocess.Popen(argv, env=env, stdout=subprocess.PIPE, text=True)
+    lines = []
+    reader = threading.Thread(target=lambda: lines.extend(iter(process.stdout.readline, "")),
+                              daemon=True)
+    reader.start()
+    try:
+        if not wait_for(lambda: "ready\n" in lines, 120):
+            raise RuntimeError("the peer's browsers did not start")
+        if loads:
+            process.wait(600)
+            reader.join(5)
+            return float("nan"), float("nan"), 0, loads_of(lines)
+        wait_for(lambda: len(loads_of(lines)) >= sessions, 60)
+        sampler = Sampler(process.pid)
+        before_cpu = tree_cpu(process.pid)
+        before_loads = len(loads_of(lines))
+        time.sleep(seconds)
+        cpu = cpu_since(before_cpu, tree_cpu(process.pid))
+        memory = sampler.stop()
+        done = len(loads_of(lines)) - before_loads
+        return memory, 1000 * cpu / max(done, 1), done, None
+    finally:
+        if process.poll() is None:
+            process.terminate()
+            try:
+                process.wait(30)
+            except subprocess.TimeoutExpired:
+                process.kill()
+
+
+def loads_of(lines):
+    found = []
+    for line in list(lines):
+        parts = line.split()
+        if len(parts) == 3 and parts[0].isdigit():
+            found.append((float(parts[1]), float(parts[2])))
+    return found
+
+
+def median_runs(measure):
+    runs = [measure() for _ in range(RUNS)]
+    return (statistics.median(r[0] for r in runs), statistics.median(r[1] for r in runs),
+            sum(r[2] for r in runs))
+
+
+def main():
+    server = start_server()
+    base = f"http://127.0.0.1:{server.server_port}"
+    rows = []
+
+    def row(name, v, p, unit, note=""):
+        ratio = v / p if p else float("nan")
+        rows.append((name, v, p, unit, ratio, note))
+        print(f"{name}: VanTrel {v:.4g} {unit}, peer {p:.4g} {unit}, ratio {ratio:.2f}",
+              flush=True)
+
+    mem_v, cpu_v, loads_v = median_runs(lambda: vantrel(f"{base}/one", SECONDS))
+    mem_p, cpu_p, loads_p = median_runs(lambda: peer(f"{base}/one", SECONDS))
+    row("One browser: memory, whole tree (PSS, median)", mem_v, mem_p, "MiB")
+    row(f"One browser: CPU per load, whole tree ({loads_v} / {loads_p} loads)", cpu_v, cpu_p,
+        "ms")
+
+    _, _, _, held_rows = vantrel(f"{base}/held", 0, delay=3, loads=HELD_LOADS)
+    held_v = statistics.median(float(r["ms"]) for r in held_rows if r["ms"])
+    _, _, _, held_p = peer(f"{base}/held", 0, loads=HELD_LOADS)
+    held_p = statistics.median(nav for _, nav in held_p)
+    hold = HELD_SECONDS * 1000
+    row(f"Page held {hold:.0f} ms: recorded load time (median of {HELD_LOADS})", held_v, held_p,
+        "ms", f"VanTrel {held_v / hold:.3f}x the hold, peer {held_p / hold:.3f}x")
+
+    mem_v10, cpu_v10, loads_v10 = vantrel(f"{base}/ten", SECONDS, copies=10)[:3]
+    mem_p10, cpu_p10, loads_p10 = peer(f"{base}/ten", SECONDS, sessions=10)[:3]
+    row("Ten browsers: memory, whole tree (PSS, median)", mem_v10, mem_p10, "MiB")
+    row(f"Ten browsers: CPU per load, whole tree ({loads_v10} / {loads_p10} loads)", cpu_v10,
+        cpu_p10, "ms")
+
+    with_file = median_runs(lambda: vantrel(f"{base}/file", SECONDS))
+    without = median_runs(lambda: vantrel(f"{base}/nofile", SECONDS, to_file=False))
+    rows.append((f"VanTrel CPU per load with the results file / lines to /dev/null "
+                 f"({with_file[2]} / {without[2]} loads)", with_file[1], without[1], "ms",
+                 with_file[1] / without[1], "second column: without the file"))
+    print(f"results file: {with_file[1]:.3g} ms per load, without {without[1]:.3g}",
+          flush=True)
+
+    fmt = lambda x: "-" if x != x else f"{x:.3g}"  # noqa: E731
+    lines = ["# Headless benchmark: VanTrel and the peer", "",
+             f"Machine: {machine()}", "",
+             "Peer: Debian's chromium "
+             + subprocess.run(["dpkg-query", "-W", "-f=${Version}", "chromium"],
+                              capture_output=True, text=True).stdout
+             + " headless, driven by chromium-driver through python3-selenium "
+             + subprocess.run(["dpkg-query", "-W", "-f=${Version}", "python3-selenium"],
+                              capture_output=True, text=True).stdout
+             + ". Whole process trees; one load a second per browser; a loopback page.", "",
+             f"Date: {time.strftime('%Y-%m-%d')}; {SECONDS} s phases, medians of {RUNS} runs "
+             "for one browser" + (" (quick run)" if QUICK else ""), "",
+             "| figure | VanTrel | peer | unit | VanTrel / peer | note |",
+             "|---|---|---|---|---|---|"]
+    for name, v, p, unit, ratio, note in rows:
+        lines.append(f"| {name} | {fmt(v)} | {fmt(p)} | {unit} | {fmt(ratio)} | {note} |")
+    text = "\n".join(lines) + "\n"
+    print("\n" + text)
+    with open(os.path.join(ROOT, "bench", "results-headless.md"), "w") as f:
+        f.write(text)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

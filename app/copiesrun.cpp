@@ -10,7 +10,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTextStream>
 #include <QTimer>
@@ -56,6 +58,7 @@ struct Copy {
     std::unique_ptr<QProcess> process;
     ResultsTail results;
     bool ended = false;
+    bool refused = false; // ended with 2: it could not make its results file, say
 };
 
 QString defaultResults(int index) {
@@ -78,6 +81,13 @@ int runCopies(const HeadlessOptions& options, const QString& executable, QTextSt
         }
     };
 
+    const QString folder =
+        QFileInfo(options.results.isEmpty() ? defaultResults(1) : options.copyResults(1))
+            .absolutePath();
+    if (!QDir().mkpath(folder)) {
+        err << "vantrel: cannot make the results folder " << folder << Qt::endl;
+        return 2;
+    }
     for (int i = 1; i <= options.copies; ++i) {
         const QString results =
             options.results.isEmpty() ? defaultResults(i) : options.copyResults(i);
@@ -97,6 +107,7 @@ int runCopies(const HeadlessOptions& options, const QString& executable, QTextSt
                                  progress.say(u"vantrel: copy %1 ended by a signal"_s.arg(i + 1));
                              } else if (code == 2) {
                                  progress.say(u"vantrel: copy %1 did not run"_s.arg(i + 1));
+                                 copies[i].refused = true;
                              }
                              copies[i].ended = true;
                              allEnded();
@@ -170,5 +181,7 @@ int runCopies(const HeadlessOptions& options, const QString& executable, QTextSt
     const bool anyOk = std::any_of(records.begin(), records.end(), [](const LoadRecord& record) {
         return record.report.outcome == u"ok"_s;
     });
-    return anyOk ? 0 : 3;
+    const bool allRefused =
+        std::all_of(copies.begin(), copies.end(), [](const Copy& copy) { return copy.refused; });
+    return anyOk ? 0 : allRefused ? 2 : 3;
 }

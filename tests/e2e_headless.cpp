@@ -266,6 +266,9 @@ void TestHeadless::badArguments_data() {
     QTest::newRow("results folder cannot be made")
         << with({u"--loads"_s, u"3"_s, u"--results"_s, u"list.txt/r.csv"_s})
         << u"cannot write the results file"_s;
+    QTest::newRow("copies' results folder cannot be made")
+        << with({u"--loads"_s, u"3"_s, u"--copies"_s, u"2"_s, u"--results"_s, u"list.txt/r.csv"_s})
+        << u"cannot make the results folder"_s;
     QTest::newRow("snapshots not a folder")
         << with({u"--loads"_s, u"3"_s, u"--snapshots"_s, list}) << u"is not a folder"_s;
 }

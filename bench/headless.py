@@ -12,7 +12,7 @@ VanTrel / peer:
     `ms`, the peer's Navigation Timing duration),
   - ten browsers: ten VanTrel copies (`--copies 10`) against the peer driving ten sessions.
 Beside them, VanTrel's CPU per load with its results file on disk and with the lines sent
-to /dev/null, which shows what keeping every result costs.
+down a pipe (`--results -`) instead, which shows what keeping every result on disk costs.
 
 Writes bench/results-headless.md. BENCH_QUICK=1 for a short run.
 """
@@ -32,6 +32,8 @@ from run import (BUILD, HELD_SECONDS, QUICK, ROOT, TICKS, machine, start_server,
 RUNS = 1 if QUICK else 3
 SECONDS = 20 if QUICK else 60
 HELD_LOADS = 3 if QUICK else 6
+FILE_RUNS = 2 if QUICK else 5
+FILE_SECONDS = 20 if QUICK else 40
 PEER = [os.path.join(ROOT, "bench", "peer.py")]
 
 
@@ -54,21 +56,25 @@ def cpu_since(before, after):
 
 
 class Sampler:
-    """The tree's PSS every 2 s while a run goes on."""
+    """The tree's memory every 2 s while a run goes on: PSS (each shared page counted once,
+    shared among the processes that map it) and the sum of the processes' RSS (a shared page
+    counted in every process that maps it, as `ps` and `top` add up)."""
 
     def __init__(self, pid):
-        self.pid, self.samples, self.stopped = pid, [], threading.Event()
+        self.pid, self.pss, self.rss, self.stopped = pid, [], [], threading.Event()
         self.thread = threading.Thread(target=self.run, daemon=True)
         self.thread.start()
 
     def run(self):
         while not self.stopped.wait(2):
-            self.samples.append(tree_kib(self.pid, "Pss") / 1024)
+            self.pss.append(tree_kib(self.pid, "Pss") / 1024)
+            self.rss.append(tree_kib(self.pid, "Rss") / 1024)
 
     def stop(self):
         self.stopped.set()
         self.thread.join()
-        return statistics.median(self.samples) if self.samples else float("nan")
+        median = lambda xs: statistics.median(xs) if xs else float("nan")  # noqa: E731
+        return median(self.pss), median(self.rss)
 
 
 def wait_for(condition, timeout):
@@ -89,7 +95,8 @@ def result_lines(path):
 
 
 def vantrel(url, seconds, copies=1, to_file=True, delay=1, loads=None):
-    """A headless VanTrel run: (median tree PSS MiB, CPU ms per load, loads, result rows)."""
+    """A headless VanTrel run: ((median tree PSS, RSS sum) MiB, CPU ms per load, loads, result
+    rows)."""
     folder = tempfile.mkdtemp(prefix="vantrel-bench-headless-")
     results = os.path.join(folder, "r.csv")
     files = [results] if copies == 1 else [os.path.join(folder, f"r-{i}.csv")
@@ -101,27 +108,27 @@ def vantrel(url, seconds, copies=1, to_file=True, delay=1, loads=None):
     with open(os.path.join(folder, "list.txt"), "w") as f:
         f.write(url + "\r\n")
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    process = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL)
+    process = subprocess.Popen(argv, env=env, text=True,
+                               stdout=subprocess.DEVNULL if to_file else subprocess.PIPE)
+    piped = []  # without the file, the lines come down a pipe and are counted here
+    if not to_file:
+        threading.Thread(target=lambda: piped.extend(iter(process.stdout.readline, "")),
+                         daemon=True).start()
+    counted = (lambda: sum(len(result_lines(p)) for p in files)) if to_file else \
+        (lambda: max(len(piped) - 1, 0))
     try:
         # The first load of each copy (engine start included) comes before the measuring.
-        if to_file:
-            wait_for(lambda: all(len(result_lines(p)) >= 1 for p in files), 60)
-        else:
-            time.sleep(delay + 4)
+        wait_for(lambda: counted() >= copies, 60)
         if loads:
             process.wait(120)
-            return float("nan"), float("nan"), 0, [r for p in files for r in result_lines(p)]
+            return (float("nan"),) * 2, float("nan"), 0, [r for p in files for r in result_lines(p)]
         sampler = Sampler(process.pid)
         before_cpu = tree_cpu(process.pid)
-        before_loads = sum(len(result_lines(p)) for p in files)
-        started = time.monotonic()
+        before_loads = counted()
         time.sleep(seconds)
         cpu = cpu_since(before_cpu, tree_cpu(process.pid))
-        elapsed = time.monotonic() - started
+        loads_done = counted() - before_loads
         memory = sampler.stop()
-        # Without the file the loads are not counted from it: one a second per copy.
-        loads_done = (sum(len(result_lines(p)) for p in files) - before_loads if to_file
-                      else round(elapsed / delay) * copies)
         return memory, 1000 * cpu / max(loads_done, 1), loads_done, None
     finally:
         if process.poll() is None:
@@ -130,7 +137,7 @@ def vantrel(url, seconds, copies=1, to_file=True, delay=1, loads=None):
 
 
 def peer(url, seconds, sessions=1, loads=None):
-    """The peer: (median tree PSS MiB, CPU ms per load, loads, [(wall ms, nav ms)])."""
+    """The peer: ((median tree PSS, RSS sum) MiB, CPU ms per load, loads, [(wall ms, nav ms)])."""
     argv = ["/usr/bin/python3"] + PEER + [url, "--sessions", str(sessions)]
     argv += ["--loads", str(loads), "--duration", "600"] if loads else \
         ["--duration", str(seconds + 30)]
@@ -146,7 +153,7 @@ def peer(url, seconds, sessions=1, loads=None):
         if loads:
             process.wait(600)
             reader.join(5)
-            return float("nan"), float("nan"), 0, loads_of(lines)
+            return (float("nan"),) * 2, float("nan"), 0, loads_of(lines)
         wait_for(lambda: len(loads_of(lines)) >= sessions, 60)
         sampler = Sampler(process.pid)
         before_cpu = tree_cpu(process.pid)
@@ -176,8 +183,8 @@ def loads_of(lines):
 
 def median_runs(measure):
     runs = [measure() for _ in range(RUNS)]
-    return (statistics.median(r[0] for r in runs), statistics.median(r[1] for r in runs),
-            sum(r[2] for r in runs))
+    return ((statistics.median(r[0][0] for r in runs), statistics.median(r[0][1] for r in runs)),
+            statistics.median(r[1] for r in runs), sum(r[2] for r in runs))
 
 
 def main():
@@ -193,7 +200,9 @@ def main():
 
     mem_v, cpu_v, loads_v = median_runs(lambda: vantrel(f"{base}/one", SECONDS))
     mem_p, cpu_p, loads_p = median_runs(lambda: peer(f"{base}/one", SECONDS))
-    row("One browser: memory, whole tree (PSS, median)", mem_v, mem_p, "MiB")
+    row("One browser: memory, whole tree (PSS, median)", mem_v[0], mem_p[0], "MiB")
+    row("One browser: memory, whole tree (sum of RSS, median)", mem_v[1], mem_p[1], "MiB",
+        "shared pages counted in each process")
     row(f"One browser: CPU per load, whole tree ({loads_v} / {loads_p} loads)", cpu_v, cpu_p,
         "ms")
 
@@ -207,17 +216,28 @@ def main():
 
     mem_v10, cpu_v10, loads_v10 = vantrel(f"{base}/ten", SECONDS, copies=10)[:3]
     mem_p10, cpu_p10, loads_p10 = peer(f"{base}/ten", SECONDS, sessions=10)[:3]
-    row("Ten browsers: memory, whole tree (PSS, median)", mem_v10, mem_p10, "MiB")
+    row("Ten browsers: memory, whole tree (PSS, median)", mem_v10[0], mem_p10[0], "MiB")
+    row("Ten browsers: memory, whole tree (sum of RSS, median)", mem_v10[1], mem_p10[1], "MiB",
+        "shared pages counted in each process")
     row(f"Ten browsers: CPU per load, whole tree ({loads_v10} / {loads_p10} loads)", cpu_v10,
         cpu_p10, "ms")
 
-    with_file = median_runs(lambda: vantrel(f"{base}/file", SECONDS))
-    without = median_runs(lambda: vantrel(f"{base}/nofile", SECONDS, to_file=False))
-    rows.append((f"VanTrel CPU per load with the results file / lines to /dev/null "
-                 f"({with_file[2]} / {without[2]} loads)", with_file[1], without[1], "ms",
-                 with_file[1] / without[1], "second column: without the file"))
-    print(f"results file: {with_file[1]:.3g} ms per load, without {without[1]:.3g}",
-          flush=True)
+    # With and without the file in turns, so that a slower minute of the machine falls on
+    # both; the spread of the runs says what a difference must exceed to be one.
+    with_file, without = [], []
+    for _ in range(FILE_RUNS):
+        with_file.append(vantrel(f"{base}/file", FILE_SECONDS))
+        without.append(vantrel(f"{base}/nofile", FILE_SECONDS, to_file=False))
+    cpu_with = [r[1] for r in with_file]
+    cpu_without = [r[1] for r in without]
+    rows.append((f"VanTrel CPU per load, results file on disk / lines down a pipe "
+                 f"({sum(r[2] for r in with_file)} / {sum(r[2] for r in without)} loads, "
+                 f"{FILE_RUNS} runs each)", statistics.median(cpu_with),
+                 statistics.median(cpu_without), "ms",
+                 statistics.median(cpu_with) / statistics.median(cpu_without),
+                 f"second column: without the file; runs {min(cpu_with):.0f}-{max(cpu_with):.0f}"
+                 f" ms with, {min(cpu_without):.0f}-{max(cpu_without):.0f} ms without"))
+    print(f"results file: {cpu_with} ms per load, without {cpu_without}", flush=True)
 
     fmt = lambda x: "-" if x != x else f"{x:.3g}"  # noqa: E731
     lines = ["# Headless benchmark: VanTrel and the peer", "",

@@ -88,6 +88,23 @@ QuietPage* WebEngineBrowser::page() {
     return m_page;
 }
 
+namespace {
+// Adds a feature to the engine's flags: to the user's own switch when they give one (of two
+// switches of a name, the engine would take only the last), else as a switch of its own.
+void addFeature(QByteArray& flags, const QByteArray& switchName, const QByteArray& feature) {
+    if (flags.contains(feature)) {
+        return;
+    }
+    const qsizetype at = flags.indexOf(switchName);
+    if (at < 0) {
+        flags.append(flags.isEmpty() ? "" : " ").append(switchName + feature);
+        return;
+    }
+    const qsizetype valueEnd = flags.indexOf(' ', at);
+    flags.insert(valueEnd < 0 ? flags.size() : valueEnd, ',' + feature);
+}
+} // namespace
+
 void WebEngineBrowser::prepareEnvironment() {
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -96,18 +113,13 @@ void WebEngineBrowser::prepareEnvironment() {
     // text or images, for up to half a second: a snapshot would picture the old page. The
     // window should show what the site has delivered, so that holding is switched off.
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("PaintHolding")) {
-        flags.append(flags.isEmpty() ? "" : " ").append("--disable-features=PaintHolding");
-    }
+    addFeature(flags, "--disable-features=", "PaintHolding");
     // Each renderer keeps the stylesheets, scripts and images it loaded in a memory of its own,
     // apart from the profile's cache, and gives them to the next page that asks for the same
     // address, so that a second view of a page asked the server for the page alone. Kept
     // for each page on its own, they are asked for again as a first visit asks for them;
     // with the browser cache chosen, the profile's cache still answers them.
-    if (!flags.contains("ScopeMemoryCachePerContext")) {
-        flags.append(flags.isEmpty() ? "" : " ")
-            .append("--enable-features=ScopeMemoryCachePerContext");
-    }
+    addFeature(flags, "--enable-features=", "ScopeMemoryCachePerContext");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     // The view is drawn by a Qt Quick scene inside the window. With OpenGL (software OpenGL on
     // most test machines) every change of a text box recomposes the whole window through it:

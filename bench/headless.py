@@ -18,6 +18,7 @@ Writes bench/results-headless.md. BENCH_QUICK=1 for a short run.
 """
 import csv
 import os
+import signal
 import statistics
 import subprocess
 import sys
@@ -164,12 +165,19 @@ def peer(url, seconds, sessions=1, loads=None):
         done = len(loads_of(lines)) - before_loads
         return memory, 1000 * cpu / max(done, 1), done, None
     finally:
+        # Ended early, the driver cannot quit its browsers: they are ended here with it.
+        family = tree(process.pid)
         if process.poll() is None:
             process.terminate()
             try:
                 process.wait(30)
             except subprocess.TimeoutExpired:
                 process.kill()
+        for pid in family[1:]:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
 
 
 def loads_of(lines):

@@ -33,7 +33,7 @@ int runReport(const QStringList& arguments, QTextStream& out, QTextStream& err) 
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == u"--format"_s) {
-            if (i + 1 >= arguments.size() || !isReportFormat(arguments[i + 1])) {
+            if (i + 1 >= arguments.size() || !Report::isFormat(arguments[i + 1])) {
                 return fail(err, u"--format takes text, csv or json"_s);
             }
             format = arguments[++i];
@@ -46,19 +46,23 @@ int runReport(const QStringList& arguments, QTextStream& out, QTextStream& err) 
     if (files.isEmpty()) {
         return fail(err, u"--report needs at least one results file"_s);
     }
-    std::vector<LoadRecord> records;
+    Report summary;
     for (const QString& path : files) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             return fail(err, u"cannot read %1: %2"_s.arg(path, file.errorString()));
         }
-        ResultsReading reading = readResults(path, file.readAll());
-        for (const QString& problem : reading.problems) {
+        ResultsReader reader([&summary](LoadRecord&& record) { summary.add(record); });
+        reader.read(file, path);
+        for (const QString& problem : reader.problems()) {
             err << problem << ": line skipped" << Qt::endl;
         }
-        records.insert(records.end(), reading.records.begin(), reading.records.end());
+        if (reader.badLines() > reader.problems().size()) {
+            err << path << ": " << reader.badLines() - reader.problems().size()
+                << " more lines skipped" << Qt::endl;
+        }
     }
-    out << report(records, format);
+    out << summary.render(format);
     out.flush();
     return 0;
 }

@@ -1,10 +1,12 @@
 #include "copiesrun.h"
 
 #include "headlessoptions.h"
+#include "headlessrun.h"
 #include "loadstatistics.h"
 #include "programinfo.h"
 #include "progressline.h"
 #include "report.h"
+#include "resultsfile.h"
 #include "resultsreader.h"
 #include "terminationsignals.h"
 
@@ -21,6 +23,7 @@
 #include <csignal>
 #include <memory>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -42,9 +45,12 @@ public:
         if (end == 0) {
             return {};
         }
-        ResultsReading reading = readResults(m_path, m_pending.left(end));
+        std::vector<LoadRecord> records;
+        ResultsReader reader(
+            [&records](LoadRecord&& record) { records.push_back(std::move(record)); });
+        reader.read(m_pending.left(end), m_path);
         m_pending.remove(0, end);
-        return std::move(reading.records);
+        return records;
     }
     const QString& path() const { return m_path; }
 
@@ -58,13 +64,12 @@ struct Copy {
     std::unique_ptr<QProcess> process;
     ResultsTail results;
     bool ended = false;
-    bool refused = false; // ended with 2: it could not make its results file, say
+    bool refused = false;   // ended with 2: it could not make its results file, say
+    bool unwritten = false; // ended with 5: lines of its results file could not be written
 };
 
 QString defaultResults(int index) {
-    return ProgramInfo::current().file(u"results/%1-%2-%3.csv"_s.arg(
-        QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss-zzz"_s),
-        QString::number(QCoreApplication::applicationPid()), QString::number(index)));
+    return ResultsFile::newPath(ProgramInfo::current().folder, index);
 }
 
 } // namespace
@@ -81,12 +86,14 @@ int runCopies(const HeadlessOptions& options, const QString& executable, QTextSt
         }
     };
 
+    // A signal from here on ends every copy.
+    TerminationSignals termination;
     const QString folder =
         QFileInfo(options.results.isEmpty() ? defaultResults(1) : options.copyResults(1))
             .absolutePath();
     if (!QDir().mkpath(folder)) {
         err << "vantrel: cannot make the results folder " << folder << Qt::endl;
-        return 2;
+        return exitcode::refused;
     }
     for (int i = 1; i <= options.copies; ++i) {
         const QString results =
@@ -96,7 +103,16 @@ int runCopies(const HeadlessOptions& options, const QString& executable, QTextSt
         process->setArguments(options.copyArguments(results));
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->setStandardOutputFile(QProcess::nullDevice());
-        process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        // A copy ends with this program, also when this one is killed: the system sends it
+        // SIGTERM then. A program killed before its copy could ask for that is gone already,
+        // and the copy does not start its run.
+        const pid_t parent = ::getpid();
+        process->setChildProcessModifier([parent] {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent) {
+                ::_exit(1);
+            }
+        });
         copies.push_back({std::move(process), ResultsTail(results)});
     }
     for (std::size_t i = 0; i < copies.size(); ++i) {
@@ -105,9 +121,11 @@ int runCopies(const HeadlessOptions& options, const QString& executable, QTextSt
                          [&, i](int code, QProcess::ExitStatus status) {
                              if (status == QProcess::CrashExit) {
                                  progress.say(u"vantrel: copy %1 ended by a signal"_s.arg(i + 1));
-                             } else if (code == 2) {
+                             } else if (code == exitcode::refused) {
                                  progress.say(u"vantrel: copy %1 did not run"_s.arg(i + 1));
                                  copies[i].refused = true;
+                             } else if (code == exitcode::unwritten) {
+                                 copies[i].unwritten = true;
                              }
                              copies[i].ended = true;
                              allEnded();
@@ -122,7 +140,7 @@ int runCopies(const HeadlessOptions& options, const QString& executable, QTextSt
         }
     }
     if (running == 0) {
-        return 3;
+        return exitcode::refused;
     }
 
     const auto readCopies = [&] {
@@ -148,7 +166,6 @@ int runCopies(const HeadlessOptions& options, const QString& executable, QTextSt
             }
         }
     });
-    TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, qApp, [&] {
         for (Copy& copy : copies) {
             if (!copy.ended) {
@@ -164,24 +181,29 @@ int runCopies(const HeadlessOptions& options, const QString& executable, QTextSt
     readCopies();
 
     // The summary reads every file whole, as the report does.
-    std::vector<LoadRecord> records;
+    Report summary;
     for (const Copy& copy : copies) {
         QFile file(copy.results.path());
         if (file.open(QIODevice::ReadOnly)) {
-            ResultsReading reading = readResults(copy.results.path(), file.readAll());
-            records.insert(records.end(), reading.records.begin(), reading.records.end());
+            ResultsReader reader([&summary](LoadRecord&& record) { summary.add(record); });
+            reader.read(file, copy.results.path());
         }
     }
     if (!options.quiet) {
         progress.show(total, true);
         progress.end();
-        out << report(records, u"text"_s);
+        out << summary.render(u"text"_s);
         out.flush();
     }
-    const bool anyOk = std::any_of(records.begin(), records.end(), [](const LoadRecord& record) {
-        return record.report.outcome == u"ok"_s;
-    });
     const bool allRefused =
         std::all_of(copies.begin(), copies.end(), [](const Copy& copy) { return copy.refused; });
-    return anyOk ? 0 : allRefused ? 2 : 3;
+    const bool anyUnwritten =
+        std::any_of(copies.begin(), copies.end(), [](const Copy& copy) { return copy.unwritten; });
+    if (allRefused) {
+        return exitcode::refused;
+    }
+    if (anyUnwritten) {
+        return exitcode::unwritten;
+    }
+    return summary.statistics().total().ok > 0 ? exitcode::finished : exitcode::noLoadOk;
 }

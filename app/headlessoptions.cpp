@@ -1,5 +1,6 @@
 #include "headlessoptions.h"
 
+#include "navigationaddress.h"
 #include "sitelistformat.h"
 
 #include <QDir>
@@ -22,8 +23,8 @@ std::optional<int> wholeNumber(const QString& text, int least, int most) {
     return static_cast<int>(value);
 }
 
-// The problem with the site list at `path`, if any.
-std::optional<QString> listProblem(const QString& path) {
+// The problem with the site list at `path`, if any; else its plan.
+std::optional<QString> readPlan(const QString& path, QStringList& plan, QStringList& skipped) {
     const QFileInfo info(path);
     if (!info.exists()) {
         return u"the site list %1 does not exist"_s.arg(path);
@@ -35,8 +36,17 @@ std::optional<QString> listProblem(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return u"cannot read the site list %1: %2"_s.arg(path, file.errorString());
     }
-    if (sitelistformat::parse(QString::fromLocal8Bit(file.read(maxListBytes))).isEmpty()) {
+    const QStringList entries =
+        sitelistformat::parse(QString::fromLocal8Bit(file.read(maxListBytes)));
+    for (const QString& entry : entries) {
+        (navigationAddress(entry) ? plan : skipped).append(entry);
+    }
+    if (entries.isEmpty()) {
         return u"the site list %1 holds no address"_s.arg(path);
+    }
+    if (plan.isEmpty()) {
+        return u"the site list %1 holds no usable address (%2 entries make none)"_s.arg(path).arg(
+            entries.size());
     }
     return std::nullopt;
 }
@@ -55,8 +65,9 @@ QString HeadlessOptions::copyResults(int index) const {
 }
 
 QStringList HeadlessOptions::copyArguments(const QString& resultsFile) const {
-    QStringList arguments = {u"--headless"_s, u"--quiet"_s,          u"--list"_s, list,
-                             u"--delay"_s,    QString::number(delay)};
+    QStringList arguments = {
+        u"--headless"_s, u"--quiet"_s,           u"--list"_s,  list,
+        u"--delay"_s,    QString::number(delay), u"--users"_s, QString::number(users)};
     if (loads) {
         arguments << u"--loads"_s << QString::number(*loads);
     }
@@ -86,7 +97,7 @@ std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& argument
             continue;
         }
         if (!QStringList{u"--list"_s, u"--delay"_s, u"--loads"_s, u"--duration"_s, u"--results"_s,
-                         u"--snapshots"_s, u"--copies"_s}
+                         u"--snapshots"_s, u"--copies"_s, u"--users"_s}
                  .contains(option)) {
             return u"unknown option %1 for --headless"_s.arg(option);
         }
@@ -117,6 +128,8 @@ std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& argument
             options.results = value == u"-"_s ? value : QFileInfo(value).absoluteFilePath();
         } else if (option == u"--snapshots"_s) {
             options.snapshots = QFileInfo(value).absoluteFilePath();
+        } else if (option == u"--users"_s) {
+            options.users = number(1, HeadlessOptions::maxUsers);
         } else {
             options.copies = number(1, HeadlessOptions::maxCopies);
         }
@@ -130,7 +143,7 @@ std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& argument
     if (options.loads.has_value() == options.duration.has_value()) {
         return u"--headless needs one of --loads N or --duration SECONDS"_s;
     }
-    if (const auto problem = listProblem(options.list)) {
+    if (const auto problem = readPlan(options.list, options.plan, options.skipped)) {
         return *problem;
     }
     if (options.results == u"-"_s && options.copies > 1) {
@@ -167,8 +180,11 @@ QString headlessUsage() {
            u"                                      - for standard output)\n"
            u"         --snapshots DIR              save a BMP picture of each load in DIR\n"
            u"         --cache                      keep the browser cache (returning visitor)\n"
-           u"         --copies N                   run N copies, each with its own results\n"
+           u"         --copies N                   run N copies, each a process with its own\n"
+           u"                                      engine and results file (up to 64)\n"
+           u"         --users N                    run N users in each copy, sharing its\n"
+           u"                                      engine (up to 64)\n"
            u"         --quiet                      no progress line and no summary\n"
-           u"       Exit status: 0 the run finished, 2 bad arguments or an unreadable site\n"
-           u"       list, 3 no load succeeded.\n"_s;
+           u"       Exit status: 0 the run finished, 2 bad arguments or an unusable site\n"
+           u"       list, 3 no load succeeded, 5 results lines could not be written.\n"_s;
 }

@@ -17,9 +17,15 @@ struct HeadlessOptions {
     QString snapshots;           // empty: no snapshots
     bool cache = false;
     int copies = 1;
+    int users = 1;      // sessions of one process, sharing one engine
     bool quiet = false; // no progress line and no summary
+    // The site list's addresses, in order: the run's plan. Entries that make no address are
+    // left out, and named in `skipped`.
+    QStringList plan;
+    QStringList skipped;
 
     static constexpr int maxCopies = 64;
+    static constexpr int maxUsers = 64;
 
     // The results file of copy `index` (from 1) of a run of several copies: the name given,
     // numbered before its extension; empty when no name was given.

@@ -1,50 +1,32 @@
 #include "headlessrun.h"
 
-#include "checkbox.h"
-#include "clipboard.h"
-#include "frmbrowser.h"
 #include "headlessoptions.h"
 #include "loadstatistics.h"
-#include "memorysettingsstore.h"
-#include "messagebox.h"
-#include "processstarter.h"
-#include "program.h"
+#include "programinfo.h"
 #include "progressline.h"
+#include "recorder.h"
 #include "report.h"
 #include "resultsfile.h"
-#include "settingstable.h"
+#include "session.h"
+#include "snapshot.h"
 #include "terminationsignals.h"
+#include "wholefile.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QImageWriter>
 #include <QTextStream>
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
-
-// A message goes to standard error as a line; the run never waits for anyone to read it.
-class LineMessages final : public MessageBox {
-public:
-    explicit LineMessages(ProgressLine& progress) : m_progress(progress) {}
-
-protected:
-    void present(const QString& text) override { m_progress.say(u"vantrel: "_s + text); }
-
-private:
-    ProgressLine& m_progress;
-};
-
-// Nobody reads a clipboard here.
-class NoClipboard final : public Clipboard {
-public:
-    void clear() override {}
-    void setImage(const QImage&) override {}
-    void setText(const QString&) override {}
-};
 
 QtMessageHandler toolkitHandler = nullptr;
 
@@ -55,6 +37,37 @@ void ownMessagesOnly(QtMsgType type, const QMessageLogContext& context, const QS
     }
 }
 
+// The entries of the list that make no address, the first few by name.
+QString skippedLine(const QStringList& skipped) {
+    constexpr int named = 3;
+    QStringList quoted;
+    for (const QString& entry : skipped.mid(0, named)) {
+        quoted.append(u"\"%1\""_s.arg(entry.left(80)));
+    }
+    QString line = u"vantrel: %1 entries of the site list make no address and are skipped: %2"_s
+                       .arg(skipped.size())
+                       .arg(quoted.join(u", "_s));
+    if (skipped.size() > named) {
+        line += u", ..."_s;
+    }
+    return line;
+}
+
+// A picture of the page, saved as BMP in the folder under the name the window gives it.
+void savePicture(const QImage& picture, const QString& folder, const QString& address) {
+    QBuffer bmp;
+    bmp.open(QIODevice::WriteOnly);
+    if (!picture.isNull() && QImageWriter(&bmp, "BMP").write(picture)) {
+        writeWholeFile(folder + u'/' + Snapshot::snapshotName(address) + u".bmp"_s, bmp.data());
+    }
+}
+
+struct User {
+    UserBrowser browser;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<QTimer> clock;
+};
+
 } // namespace
 
 void keepOnlyOwnMessages() {
@@ -63,83 +76,129 @@ void keepOnlyOwnMessages() {
     }
 }
 
-int runHeadless(const HeadlessOptions& options, BrowserControl* browser, QTextStream& out,
+int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, QTextStream& out,
                 QTextStream& err, bool terminal) {
+    // From here on a signal ends the run the way it ends on its own.
+    TerminationSignals termination;
     ProgressLine progress(err, terminal);
-    LineMessages messages(progress);
-
-    // The options take the place of the stored settings; the cycle always runs.
-    MemorySettingsStore store;
-    settings::write(store, settings::linkList, options.list);
-    settings::write(store, settings::interval, QString::number(options.delay));
-    settings::write(store, settings::cycle, u"1"_s);
-    settings::write(store, settings::cache, options.cache ? u"1"_s : u"0"_s);
-
-    QtProcessStarter starter; // no menu here starts a copy
-    NoClipboard clipboard;
-    Services services{store, starter, clipboard, &messages, ProgramInfo::current()};
-    services.resultsFile = options.results;
-    services.snapshotFolder = options.snapshots;
-    Program program(browser, services);
-
-    // A run whose results cannot be kept is not started.
-    if (!program.results().create()) {
-        err << "vantrel: cannot write the results file " << program.results().path() << ": "
-            << program.results().errorString() << Qt::endl;
-        return 2;
+    if (!options.skipped.isEmpty()) {
+        progress.say(skippedLine(options.skipped));
     }
+
+    // Every folder the run needs is there before its results file is made.
     if (!options.snapshots.isEmpty() && !QDir().mkpath(options.snapshots)) {
         err << "vantrel: cannot make the snapshot folder " << options.snapshots << Qt::endl;
-        return 2;
+        return exitcode::refused;
+    }
+    ResultsFile file(options.results.isEmpty() ? ResultsFile::newPath(ProgramInfo::current().folder)
+                                               : options.results);
+    if (!file.create()) {
+        err << "vantrel: cannot write the results file " << file.path() << ": "
+            << file.errorString() << Qt::endl;
+        return exitcode::refused;
+    }
+    LoadStatistics statistics;
+    Recorder recorder(&file, statistics);
+    Report summary;
+    QObject::connect(&recorder, &Recorder::writeFailed, qApp,
+                     [&progress](const QString& path, const QString& reason) {
+                         progress.say(
+                             u"vantrel: cannot write to the results file %1: %2; the "
+                             u"lines not written are counted in the summary"_s.arg(path, reason));
+                     });
+
+    bool ending = false;
+    std::vector<User> users;
+    const auto finish = [&] {
+        if (ending) {
+            return;
+        }
+        ending = true;
+        for (User& user : users) {
+            user.clock->stop(); // no further load starts
+        }
+        // The loads under way are the run's last: each closes as cut off by the end.
+        for (User& user : users) {
+            user.session->endRun();
+        }
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    };
+
+    QObject owner; // parent of the users' browsers, which go before the sessions
+    for (int number = 1; number <= options.users; ++number) {
+        User user;
+        user.browser = browsers(number, &owner);
+        user.session = std::make_unique<Session>(*user.browser.browser);
+        Session& session = *user.session;
+        session.setUser(number);
+        session.setDelay(QString::number(options.delay));
+        session.setCycle(1);
+        session.loadList(options.plan);
+        QObject::connect(&session, &Session::loadRecorded, &recorder,
+                         [&](const LoadRecord& record) {
+                             recorder.take(record);
+                             summary.add(record);
+                             if (!options.quiet) {
+                                 progress.show(statistics.total());
+                             }
+                             if (options.loads && recorder.recorded() >= *options.loads) {
+                                 finish();
+                             }
+                         });
+        if (user.browser.picture) {
+            QObject::connect(&session, &Session::downloadComplete, &session,
+                             [&options, picture = user.browser.picture](const LoadRecord& record) {
+                                 savePicture(picture(), options.snapshots, record.address);
+                             });
+        }
+        user.clock = std::make_unique<QTimer>();
+        user.clock->setInterval(1s);
+        QObject::connect(user.clock.get(), &QTimer::timeout, &session, &Session::tick);
+        users.push_back(std::move(user));
     }
 
-    std::vector<LoadRecord> records;
-    bool ending = false;
-    const auto finish = [&] {
-        if (!ending) {
-            ending = true;
-            program.form().Timer1->stop(); // no further load starts
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        }
-    };
-    const LoadStatistics& statistics = program.statistics();
-    QObject::connect(&statistics, &LoadStatistics::recorded, qApp, [&](const LoadRecord& record) {
-        records.push_back(record);
-        if (!options.quiet) {
-            progress.show(statistics.total());
-        }
-        if (options.loads && statistics.total().loads >= *options.loads) {
-            finish();
-        }
-    });
-    QTimer clock;
+    QTimer progressClock;
     if (!options.quiet) {
-        QObject::connect(&clock, &QTimer::timeout, qApp,
+        QObject::connect(&progressClock, &QTimer::timeout, qApp,
                          [&] { progress.show(statistics.total()); });
-        clock.start(1000);
+        progressClock.start(1s);
     }
     if (options.duration) {
         QTimer::singleShot(std::chrono::seconds(*options.duration), qApp, finish);
     }
-    TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, qApp, finish);
 
-    program.start();
-    if (!options.snapshots.isEmpty()) {
-        program.form().Snapshots->setValue(1);
+    // The users' cycles start spread evenly over the first delay, so that they do not step in
+    // lock-step: user k's first step comes (k - 1) / N of a delay after the first user's.
+    for (std::size_t i = 0; i < users.size(); ++i) {
+        const auto offset =
+            std::chrono::milliseconds(static_cast<qint64>(options.delay) * 1000 *
+                                      static_cast<qint64>(i) / static_cast<qint64>(users.size()));
+        QTimer* clock = users[i].clock.get();
+        QTimer::singleShot(offset, clock, [clock, &ending] {
+            if (!ending) {
+                clock->start();
+            }
+        });
     }
     QCoreApplication::exec();
+    users.clear();
 
     if (!options.quiet) {
         progress.show(statistics.total(), true);
         progress.end();
         // Standard output may carry the results lines themselves.
-        QTextStream& summary = options.results == ResultsFile::toStandardOutput ? err : out;
-        summary << report(records, u"text"_s);
-        summary.flush();
+        QTextStream& text = options.results == ResultsFile::toStandardOutput ? err : out;
+        text << summary.render(u"text"_s);
+        if (recorder.unwritten() > 0) {
+            text << "lines not written to " << file.path() << ": " << recorder.unwritten() << '\n';
+        }
+        text.flush();
     }
-    const bool anyOk = std::any_of(records.begin(), records.end(), [](const LoadRecord& record) {
-        return record.report.outcome == u"ok"_s;
-    });
-    return anyOk ? 0 : 3;
+    if (recorder.unwritten() > 0) {
+        err << "vantrel: " << recorder.unwritten() << " of " << recorder.recorded()
+            << " results lines could not be written to " << file.path() << Qt::endl;
+        return exitcode::unwritten;
+    }
+    return statistics.total().ok > 0 ? exitcode::finished : exitcode::noLoadOk;
 }

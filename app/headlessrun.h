@@ -1,18 +1,42 @@
 #pragma once
 
-class BrowserControl;
+#include <QImage>
+
+#include <functional>
+
+class Browser;
+class QObject;
 class QTextStream;
 struct HeadlessOptions;
 
-// One copy's load test without a window: the whole program, started from the options instead
-// of the stored settings (which it never reads or writes), on the platform's offscreen
-// screen. It runs until the loads or the time asked for are done, or SIGINT or SIGTERM
-// arrives, then prints the summary of its results to `out`. Returns the exit code: 0 the run
-// finished, 2 the results file or the snapshot folder cannot be made, 3 no load succeeded.
-// Needs a running QApplication; takes the browser.
-int runHeadless(const HeadlessOptions& options, BrowserControl* browser, QTextStream& out,
+// What one user of a run gets from the engine: a browser (made with the given parent), and,
+// where pictures are wanted, a way to take a picture of its page.
+struct UserBrowser {
+    Browser* browser = nullptr;
+    std::function<QImage()> picture;
+};
+using BrowserFactory = std::function<UserBrowser(int user, QObject* parent)>;
+
+// One copy's load test without a window: a session per user, each with a browser of its own,
+// started from the options instead of the stored settings (which it never reads or writes).
+// The users start their cycles spread evenly over the first delay. It runs until the loads or
+// the time asked for are done, or SIGINT or SIGTERM arrives; the loads under way then are
+// closed as cut off by the run's end. Then it prints the summary of its results.
+// Returns the exit code: 0 the run finished, 2 the results file or the snapshot folder cannot
+// be made, 3 no load succeeded, 5 lines of the results file could not be written.
+// Needs a running application object.
+int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, QTextStream& out,
                 QTextStream& err, bool terminal);
 
 // Leaves out of standard error the toolkit's and the engine's own diagnostics, which say
 // nothing to someone running a load test, unless QT_LOGGING_RULES asks for them.
 void keepOnlyOwnMessages();
+
+// Exit codes of a run without a window.
+namespace exitcode {
+constexpr int finished = 0;
+constexpr int refused = 2;    // bad arguments, or nothing could start
+constexpr int noLoadOk = 3;   // no load succeeded
+constexpr int thresholds = 4; // a threshold failed
+constexpr int unwritten = 5;  // results lines could not be written
+} // namespace exitcode

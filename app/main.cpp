@@ -1,6 +1,7 @@
 #include "clipboard.h"
 #include "commandline.h"
 #include "copiesrun.h"
+#include "enginepage.h"
 #include "headlessoptions.h"
 #include "headlessrun.h"
 #include "inisettingsstore.h"
@@ -10,23 +11,41 @@
 
 #include <QApplication>
 #include <QTextStream>
+#include <QWebEngineView>
 
-#include <cstdio>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+// A user's browser of a run without a window: an engine page alone, or, where pictures are
+// wanted, one shown in a view on the offscreen screen.
+UserBrowser userBrowser(bool pictures, QObject* parent) {
+    auto* page = new EnginePage(parent);
+    page->page(); // the engine starts now, before the run does
+    if (!pictures) {
+        return {page, {}};
+    }
+    auto* view = new QWebEngineView;
+    QObject::connect(page, &QObject::destroyed, view, &QObject::deleteLater);
+    QObject::connect(page, &EnginePage::pageMade, view, &QWebEngineView::setPage);
+    view->setPage(page->page());
+    view->resize(1024, 768);
+    view->show();
+    page->setPicturesWanted(true);
+    return {page, [view] { return view->grab().toImage(); }};
+}
+
 // A load test without a window: one copy in this process on the offscreen screen (no display
-// needed), or several, each a process of its own.
+// needed), with its users, or several copies, each a process of its own.
 int headless(int& argc, char** argv, const QStringList& arguments) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     const auto parsed = parseHeadless(arguments);
     if (const QString* problem = std::get_if<QString>(&parsed)) {
         err << "vantrel: " << *problem << Qt::endl;
-        return 2;
+        return exitcode::refused;
     }
     const HeadlessOptions& options = std::get<HeadlessOptions>(parsed);
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
@@ -36,10 +55,16 @@ int headless(int& argc, char** argv, const QStringList& arguments) {
         return runCopies(options, ProgramInfo::current().executable(), out, err, terminal);
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    WebEngineBrowser::prepareEnvironment();
-    QApplication application(argc, argv);
+    EnginePage::prepareEnvironment();
+    const bool pictures = !options.snapshots.isEmpty();
+    // Pages need no widgets: the widgets' application only where views take pictures.
+    std::unique_ptr<QGuiApplication> application =
+        pictures ? std::make_unique<QApplication>(argc, argv)
+                 : std::make_unique<QGuiApplication>(argc, argv);
     QCoreApplication::setApplicationName(u"VanTrel"_s);
-    return runHeadless(options, new WebEngineBrowser, out, err, terminal);
+    return runHeadless(
+        options, [pictures](int, QObject* parent) { return userBrowser(pictures, parent); }, out,
+        err, terminal);
 }
 
 } // namespace
@@ -60,7 +85,7 @@ int main(int argc, char* argv[]) {
         QTextStream err(stderr);
         return runCommandLine(QCoreApplication::arguments().mid(1), out, err).value_or(0);
     }
-    WebEngineBrowser::prepareEnvironment();
+    EnginePage::prepareEnvironment();
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("VanTrel"));
 

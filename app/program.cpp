@@ -1,21 +1,25 @@
 #include "program.h"
 
 #include "addressbar.h"
+#include "browser.h"
 #include "browsercontrol.h"
 #include "checkbox.h"
 #include "cycledriver.h"
 #include "frmbrowser.h"
 #include "launcher.h"
 #include "layout.h"
-#include "loadrecorder.h"
+#include "loadrecord.h"
 #include "loadstatistics.h"
 #include "loadstats.h"
 #include "loadtimegraph.h"
-#include "messagebox.h"
 #include "navigatecomplete.h"
 #include "opener.h"
 #include "picturebox.h"
+#include "qtmessagebox.h"
+#include "recorder.h"
 #include "resultsfile.h"
+#include "session.h"
+#include "sessionbinding.h"
 #include "sitelistfile.h"
 #include "snapshot.h"
 #include "snapshotcommands.h"
@@ -23,7 +27,6 @@
 #include "statisticswindow.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
@@ -32,8 +35,14 @@
 
 using namespace Qt::StringLiterals;
 
-Program::Program(BrowserControl* browser, Services services)
-    : m_form(std::make_unique<FrmBrowser>(browser)) {
+Program::Program(BrowserControl* browser, Services services) {
+    const ProgramInfo& program = services.program;
+    m_results = std::make_unique<ResultsFile>(ResultsFile::newPath(program.folder));
+    m_statistics = std::make_unique<LoadStatistics>();
+    m_recorder = std::make_unique<Recorder>(m_results.get(), *m_statistics);
+    m_session = std::make_unique<Session>(browser->browser());
+    m_session->setUser(1);
+    m_form = std::make_unique<FrmBrowser>(browser);
     FrmBrowser& form = *m_form;
     if (!services.messages) {
         m_ownMessages = std::make_unique<QtMessageBox>(&form);
@@ -45,55 +54,51 @@ Program::Program(BrowserControl* browser, Services services)
         services.opener = m_ownOpener.get();
     }
     Opener& opener = *services.opener;
-    const ProgramInfo& program = services.program;
+    Session& session = *m_session;
 
     // Each subsystem is given the part of the window it uses.
     Caption& caption = form.captionBar();
-    m_addressBar = std::make_unique<AddressBar>(
-        AddressBarView{form.cboAddress, form.curtime, form.timTimer, form.WebControl, form.state});
+    m_addressBar = std::make_unique<AddressBar>(form.cboAddress, session);
     m_navigateComplete = std::make_unique<NavigateComplete>(
-        NavigateCompleteView{form.WebControl, form.cboAddress, form.ErrorCount, caption,
-                             form.state},
-        messages);
-    m_siteList =
-        std::make_unique<SiteListFile>(SiteListView{form.cboAddress, form.curtime, form.LinkPath},
-                                       services.store, opener, messages, program);
-    m_cycle = std::make_unique<CycleDriver>(
-        CycleView{form.curtime, form.interval, form.CycleUrls, form.cboAddress, caption, form.state,
-                  [&form](int index) { form.selectAddress(index); }},
-        services.store);
+        NavigateCompleteView{form.cboAddress, form.ErrorCount, caption}, session, messages);
+    m_siteList = std::make_unique<SiteListFile>(SiteListView{form.cboAddress, form.LinkPath},
+                                                session, services.store, opener, messages, program);
+    m_cycle = std::make_unique<CycleDriver>(CycleView{form.interval, form.CycleUrls}, session,
+                                            services.store);
     m_graph = std::make_unique<LoadTimeGraph>(GraphView{form.LoadGraph, form.state});
-    m_snapshot = std::make_unique<Snapshot>(
-        SnapshotView{&form, form.centralWidget(), form.WebControl, form.docbgrd, form.cboAddress,
-                     form.snapshot},
-        services.clipboard,
-        services.snapshotFolder.isEmpty() ? program
-                                          : ProgramInfo{services.snapshotFolder, program.exeName});
-    if (services.resultsFile.isEmpty()) {
-        m_results = std::make_unique<ResultsFile>(program.file(u"results"_s), messages);
-    } else if (services.resultsFile == ResultsFile::toStandardOutput) {
-        m_results = std::make_unique<ResultsFile>(QString(), messages, services.resultsFile);
-    } else {
-        const QFileInfo file(services.resultsFile);
-        m_results = std::make_unique<ResultsFile>(file.absolutePath(), messages, file.fileName());
-    }
-    m_statistics = std::make_unique<LoadStatistics>();
-    m_recorder = std::make_unique<LoadRecorder>(*m_results, *m_statistics);
+    m_snapshot =
+        std::make_unique<Snapshot>(SnapshotView{&form, form.centralWidget(), form.WebControl,
+                                                form.docbgrd, form.cboAddress, form.snapshot},
+                                   services.clipboard, program);
     m_clipboard = &services.clipboard;
-    m_stats = std::make_unique<LoadStats>(LoadStatsView{form.HitCount, form.curtime, form.LoadTime,
-                                                        form.Snapshots, form.timTimer,
-                                                        form.WebControl, caption},
-                                          *m_graph, *m_snapshot, *m_recorder);
+    m_stats = std::make_unique<LoadStats>(LoadStatsView{form.Snapshots, form.timTimer, caption},
+                                          session, *m_graph, *m_snapshot);
     m_snapshotCommands = std::make_unique<SnapshotCommands>(*m_snapshot, opener, messages, program);
-    m_startup = std::make_unique<Startup>(form, services.store, *m_siteList, program);
+    m_startup = std::make_unique<Startup>(form, session, services.store, *m_siteList, program);
     m_layout = std::make_unique<Layout>(form, services.store);
     m_launcher = std::make_unique<Launcher>(services.starter, opener, messages, program);
+    m_binding = std::make_unique<SessionBinding>(form, session);
+
+    // Every load that closes is kept; a results line that cannot be written is said once,
+    // after the load's end has been handled (no message waits inside it).
+    QObject::connect(&session, &Session::loadRecorded, m_recorder.get(), &Recorder::take);
+    QObject::connect(
+        m_recorder.get(), &Recorder::writeFailed, &form,
+        [&messages](const QString& path, const QString& reason) {
+            messages.show(u"The results of this run cannot be written to \"%1\": %2. The load "
+                          u"test goes on; the lines not written are lost."_s.arg(path, reason));
+        },
+        Qt::QueuedConnection);
 
     connectControls();
     connectMenus();
 }
 
-Program::~Program() = default;
+Program::~Program() {
+    // The load under way is the run's last: it is kept before the window goes.
+    m_session->endRun();
+    m_form.reset();
+}
 
 StatisticsWindow& Program::statisticsWindow() {
     if (!m_statisticsWindow) {
@@ -125,17 +130,17 @@ void Program::start() {
 
 void Program::connectControls() {
     FrmBrowser* form = m_form.get();
+    Browser& browser = m_session->browser();
     QObject::connect(form, &FrmBrowser::resized, form, [this] { m_layout->Form_Resize(); });
     QObject::connect(form, &FrmBrowser::cboAddressClick, form,
                      [this] { m_addressBar->cboAddress_Click(); });
     QObject::connect(form, &FrmBrowser::cboAddressKeyPress, form,
                      [this](int key) { m_addressBar->cboAddress_KeyPress(key); });
-    QObject::connect(form->WebControl, &BrowserControl::NavigateComplete2, form,
+    QObject::connect(&browser, &Browser::NavigateComplete2, form,
                      [this] { m_navigateComplete->WebControl_NavigateComplete2(); });
-    QObject::connect(form->WebControl, &BrowserControl::DownloadComplete, form,
-                     [this] { m_stats->WebControl_DownloadComplete(); });
-    QObject::connect(form->WebControl, &BrowserControl::loadCutOff, form,
-                     [this](const LoadReport& report) { m_recorder->record(report, {}); });
+    QObject::connect(
+        m_session.get(), &Session::downloadComplete, form,
+        [this](const LoadRecord& record) { m_stats->WebControl_DownloadComplete(record); });
     QObject::connect(form->LinkPath, &QLineEdit::textChanged, form,
                      [this] { m_siteList->LinkPath_Change(); });
     QObject::connect(form->interval, &QLineEdit::textChanged, form,

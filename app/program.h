@@ -10,22 +10,24 @@ class Clipboard;
 class CycleDriver;
 class FrmBrowser;
 class Launcher;
-class LoadRecorder;
-class LoadStatistics;
-class ResultsFile;
-class StatisticsWindow;
 class Layout;
+class LoadStatistics;
 class LoadStats;
 class LoadTimeGraph;
 class MessageBox;
 class NavigateComplete;
 class Opener;
 class ProcessStarter;
+class Recorder;
+class ResultsFile;
+class Session;
+class SessionBinding;
 class SettingsStore;
 class SiteListFile;
 class Snapshot;
 class SnapshotCommands;
 class Startup;
+class StatisticsWindow;
 
 // What the program reaches outside itself. A null message box or opener means the real one.
 struct Services {
@@ -35,22 +37,23 @@ struct Services {
     MessageBox* messages = nullptr;
     ProgramInfo program;
     Opener* opener = nullptr;
-    // Where the results and the snapshots go. Empty: a new file under the program folder's
-    // results/, and the program folder.
-    QString resultsFile{};
-    QString snapshotFolder{};
 };
 
-// The whole program: the window, the small classes that handle its events, and the wiring
-// between them. It holds no behaviour of its own.
+// The program with its window: the session it shows, the window, the small classes that handle
+// the window's events, the results of the run, and the wiring between them. It holds no
+// behaviour of its own.
 class Program {
 public:
+    // The window takes the browser control; the session drives the control's browser.
     Program(BrowserControl* browser, Services services);
     ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
 
     // Start-up, then the first display.
     void start();
 
+    Session& session() { return *m_session; }
     FrmBrowser& form() { return *m_form; }
     AddressBar& addressBar() { return *m_addressBar; }
     NavigateComplete& navigateComplete() { return *m_navigateComplete; }
@@ -65,6 +68,7 @@ public:
     Launcher& launcher() { return *m_launcher; }
     LoadStatistics& statistics() { return *m_statistics; }
     ResultsFile& results() { return *m_results; }
+    Recorder& recorder() { return *m_recorder; }
     // "View > Statistics", made when first asked for.
     StatisticsWindow& statisticsWindow();
     void showStatistics();
@@ -73,9 +77,14 @@ private:
     void connectControls();
     void connectMenus();
 
-    std::unique_ptr<FrmBrowser> m_form;
+    // Declared in the order they are made, so that they go in the reverse one: the window, and
+    // with it every connection to the handlers, before the handlers; the results last.
+    std::unique_ptr<ResultsFile> m_results;
+    std::unique_ptr<LoadStatistics> m_statistics;
+    std::unique_ptr<Recorder> m_recorder;
     std::unique_ptr<MessageBox> m_ownMessages;
     std::unique_ptr<Opener> m_ownOpener;
+    std::unique_ptr<Session> m_session;
     std::unique_ptr<AddressBar> m_addressBar;
     std::unique_ptr<NavigateComplete> m_navigateComplete;
     std::unique_ptr<SiteListFile> m_siteList;
@@ -87,9 +96,8 @@ private:
     std::unique_ptr<Startup> m_startup;
     std::unique_ptr<Layout> m_layout;
     std::unique_ptr<Launcher> m_launcher;
-    std::unique_ptr<ResultsFile> m_results;
-    std::unique_ptr<LoadStatistics> m_statistics;
-    std::unique_ptr<LoadRecorder> m_recorder;
+    std::unique_ptr<SessionBinding> m_binding;
+    std::unique_ptr<FrmBrowser> m_form;
     Clipboard* m_clipboard = nullptr;
     StatisticsWindow* m_statisticsWindow = nullptr; // a child window of the form
 };

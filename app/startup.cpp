@@ -1,9 +1,10 @@
 #include "startup.h"
 
-#include "browsercontrol.h"
+#include "browser.h"
 #include "checkbox.h"
 #include "failurelog.h"
 #include "frmbrowser.h"
+#include "session.h"
 #include "settingstable.h"
 #include "sitelistfile.h"
 #include "textnumber.h"
@@ -22,7 +23,7 @@ bool Startup::recordLocation() {
 void Startup::mCache_Click() {
     const bool on = m_form.mCache->isChecked();
     settings::write(m_store, settings::cache, on ? u"1"_s : u"0"_s);
-    m_form.WebControl->setCacheEnabled(on);
+    m_session.browser().setCacheEnabled(on);
 }
 
 void Startup::Form_Load() {
@@ -51,7 +52,7 @@ void Startup::Form_Load() {
     // Beside the settings above: the engine's cache, off unless the user chose a returning
     // visitor.
     m_form.mCache->setChecked(settings::read(m_store, settings::cache) == u"1"_s);
-    m_form.WebControl->setCacheEnabled(m_form.mCache->isChecked());
+    m_session.browser().setCacheEnabled(m_form.mCache->isChecked());
 
     m_siteList.SiteLoadList(m_form.LinkPath->text());
     recordLocation();

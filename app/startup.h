@@ -3,6 +3,7 @@
 #include "programinfo.h"
 
 class FrmBrowser;
+class Session;
 class SettingsStore;
 class SiteListFile;
 
@@ -11,8 +12,10 @@ class SiteListFile;
 // executable lives.
 class Startup {
 public:
-    Startup(FrmBrowser& form, SettingsStore& store, SiteListFile& siteList, ProgramInfo program)
-        : m_form(form), m_store(store), m_siteList(siteList), m_program(std::move(program)) {}
+    Startup(FrmBrowser& form, Session& session, SettingsStore& store, SiteListFile& siteList,
+            ProgramInfo program)
+        : m_form(form), m_session(session), m_store(store), m_siteList(siteList),
+          m_program(std::move(program)) {}
 
     void Form_Load();
     // "Tools > Use Browser Cache": stores the switch and tells the browser.
@@ -22,6 +25,7 @@ private:
     bool recordLocation();
 
     FrmBrowser& m_form;
+    Session& m_session;
     SettingsStore& m_store;
     SiteListFile& m_siteList;
     ProgramInfo m_program;

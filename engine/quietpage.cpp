@@ -4,13 +4,20 @@
 
 QuietPage::QuietPage(QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent) {
-    connect(this, &QWebEnginePage::authenticationRequired, this, &QuietPage::answer);
+    // A null authenticator cancels the request: the server's refusal is shown.
+    connect(this, &QWebEnginePage::authenticationRequired, this,
+            [](const QUrl&, QAuthenticator* authenticator) { *authenticator = QAuthenticator(); });
+    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [](const QUrl&, QAuthenticator* authenticator, const QString&) {
+                *authenticator = QAuthenticator();
+            });
 }
 
-void QuietPage::expect(const QUrl& address) {
-    m_user = address.userName();
-    m_password = address.password();
-    m_credentialsGiven = false;
+bool QuietPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    if (isMainFrame) {
+        emit mainFrameNavigation(url, type);
+    }
+    return true;
 }
 
 void QuietPage::javaScriptAlert(const QUrl&, const QString&) {}
@@ -23,12 +30,6 @@ bool QuietPage::javaScriptPrompt(const QUrl&, const QString&, const QString&, QS
     return false;
 }
 
-void QuietPage::answer(const QUrl&, QAuthenticator* authenticator) {
-    if (!m_credentialsGiven && !m_user.isEmpty()) {
-        m_credentialsGiven = true;
-        authenticator->setUser(m_user);
-        authenticator->setPassword(m_password);
-        return;
-    }
-    *authenticator = QAuthenticator(); // a null authenticator cancels the request
-}
+// A page's console is its own business.
+void QuietPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
+                                         const QString&) {}

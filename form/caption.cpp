@@ -1,6 +1,5 @@
 #include "caption.h"
 
-#include <QLineEdit>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -15,6 +14,6 @@ void Caption::set(const QString& text) {
     }
 }
 
-QString Caption::result(const QString& locationName) const {
-    return locationName + u" - "_s + m_loadTime.text() + u" second load"_s;
+QString Caption::result(const QString& locationName, const QString& loadTime) {
+    return locationName + u" - "_s + loadTime + u" second load"_s;
 }

@@ -95,7 +95,7 @@ FrmBrowser::FrmBrowser(BrowserControl* webControl, QWidget* parent)
     setCentralWidget(m_client);
 
     buildControls(m_client);
-    m_caption = std::make_unique<Caption>(*this, *LoadTime);
+    m_caption = std::make_unique<Caption>(*this);
     m_outer = std::make_unique<OuterSize>(*this);
     m_client->installEventFilter(this);
     buildFileMenu();
@@ -339,12 +339,6 @@ double FrmBrowser::innerWidth() const {
 }
 double FrmBrowser::innerHeight() const {
     return twips::fromPixelsY(m_client->height());
-}
-
-void FrmBrowser::selectAddress(int index) {
-    cboAddress->setCurrentIndex(index);
-    cboAddress->setEditText(cboAddress->itemText(index));
-    emit cboAddressClick();
 }
 
 void FrmBrowser::resizeEvent(QResizeEvent* event) {

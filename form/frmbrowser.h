@@ -124,9 +124,6 @@ public:
     double innerWidth() const;
     double innerHeight() const;
 
-    // Selects entry `index` of the address box as a program does, raising its selection.
-    void selectAddress(int index);
-
 signals:
     void cboAddressClick();
     void cboAddressKeyPress(int keyAscii);

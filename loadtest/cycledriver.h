@@ -1,40 +1,30 @@
 #pragma once
 
-#include <functional>
-
-class Caption;
 class CheckBox;
 class CounterBox;
-class QComboBox;
+class Session;
 class SettingsStore;
-struct ProgramState;
 
-// What the cycle driver uses of the window. Selecting an entry goes through the window, as a
-// program's selection does, so that it raises the address box's selection handling.
+// What the cycle driver uses of the window.
 struct CycleView {
-    CounterBox* curtime;
     CounterBox* interval;
     CheckBox* CycleUrls;
-    QComboBox* cboAddress;
-    Caption& caption;
-    ProgramState& state;
-    std::function<void(int)> selectAddress;
 };
 
-// The one-second clock that counts the seconds since the last load started and, with
-// "&Cycle" set, steps through the site list at the delay.
+// The window's one-second clock and "&Next Address" drive the session's cycle; the cycle
+// switch and the delay are stored as they change.
 class CycleDriver {
 public:
-    CycleDriver(CycleView view, SettingsStore& store) : m_view(std::move(view)), m_store(store) {}
+    CycleDriver(CycleView view, Session& session, SettingsStore& store)
+        : m_view(view), m_session(session), m_store(store) {}
 
     void Timer1_Timer();
-    // Advances the current address index, back to 0 past the end, and selects that entry.
-    void NextAddress();
-    void mNextAddress_Click() { NextAddress(); }
+    void mNextAddress_Click();
     void CycleUrls_Click();
     void interval_Change();
 
 private:
     CycleView m_view;
+    Session& m_session;
     SettingsStore& m_store;
 };

@@ -1,43 +1,30 @@
 #include "loadstats.h"
 
-#include "browsercontrol.h"
+#include "browser.h"
 #include "caption.h"
 #include "checkbox.h"
-#include "counterbox.h"
-#include "loadrecorder.h"
+#include "loadrecord.h"
 #include "loadtimegraph.h"
+#include "session.h"
 #include "snapshotter.h"
-#include "textnumber.h"
 
-#include <QLineEdit>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
 
 // Each step stands on its own: one that fails is skipped and the next runs.
-void LoadStats::WebControl_DownloadComplete() {
-    if (const auto views = m_view.HitCount->value()) {
-        m_view.HitCount->setValue(*views + 1);
-    }
-
-    // A load time is a 16-bit value: a counter beyond it gives 0.
-    const qint16 loadTime = textnumber::toFloor16(m_view.curtime->text()).value_or(0);
-    m_view.LoadTime->setValue(loadTime);
+void LoadStats::WebControl_DownloadComplete(const LoadRecord& record) {
     showResultCaption();
-
     // The graph never receives 0; the box and the caption do show it.
+    const int loadTime = record.seconds.value_or(0);
     m_graph.DrawGraph(loadTime == 0 ? 1 : loadTime);
-
-    // Beside the window's figures, the load is kept with what the browser measured of it.
-    m_recorder.record(m_view.WebControl->lastLoad(), loadTime);
-
     if (m_view.Snapshots->value() == 1) {
         m_snapshots.dosnapshot(); // a capture that cannot start is not this handler's concern
     }
 }
 
 void LoadStats::timTimer_Timer() {
-    if (m_view.WebControl->Busy()) {
+    if (m_session.browser().Busy()) {
         m_view.caption.set(u"Loading Web Page..."_s);
         return;
     }
@@ -46,7 +33,7 @@ void LoadStats::timTimer_Timer() {
 }
 
 void LoadStats::showResultCaption() {
-    if (const auto name = m_view.WebControl->LocationName(); name.ok()) {
-        m_view.caption.set(m_view.caption.result(name.value()));
+    if (const auto name = m_session.browser().LocationName(); name.ok()) {
+        m_view.caption.set(Caption::result(name.value(), m_session.loadTime()));
     }
 }

@@ -1,44 +1,36 @@
 #pragma once
 
-#include <QString>
-
-class BrowserControl;
 class Caption;
 class CheckBox;
-class CounterBox;
-class QTimer;
-class LoadRecorder;
 class LoadTimeGraph;
+class QTimer;
+class Session;
 class Snapshotter;
+struct LoadRecord;
 
 // What the load statistics use of the window.
 struct LoadStatsView {
-    CounterBox* HitCount;
-    CounterBox* curtime;
-    CounterBox* LoadTime;
     CheckBox* Snapshots;
     QTimer* timTimer;
-    BrowserControl* WebControl;
     Caption& caption;
 };
 
-// Turns the browser's reports into the load test's statistics: each finished download
-// counts a view, takes the seconds counted as its load time, writes the result caption and
-// draws a bar. Beside it runs the load-progress poll.
+// What the window shows of each load that ended: the result caption, a bar on the graph and,
+// with "Snapshot" set, a picture. Beside it runs the load-progress poll.
 class LoadStats {
 public:
-    LoadStats(LoadStatsView view, LoadTimeGraph& graph, Snapshotter& snapshots,
-              LoadRecorder& recorder)
-        : m_view(view), m_graph(graph), m_snapshots(snapshots), m_recorder(recorder) {}
+    LoadStats(LoadStatsView view, Session& session, LoadTimeGraph& graph, Snapshotter& snapshots)
+        : m_view(view), m_session(session), m_graph(graph), m_snapshots(snapshots) {}
 
-    void WebControl_DownloadComplete();
+    // A load has ended; the session has counted the view and set the load time.
+    void WebControl_DownloadComplete(const LoadRecord& record);
     void timTimer_Timer();
 
 private:
     void showResultCaption();
 
     LoadStatsView m_view;
+    Session& m_session;
     LoadTimeGraph& m_graph;
     Snapshotter& m_snapshots;
-    LoadRecorder& m_recorder;
 };

@@ -1,30 +1,20 @@
 #pragma once
 
-class BrowserControl;
-class CounterBox;
 class QComboBox;
-class QTimer;
-struct ProgramState;
-
-// What the address box's handlers use of the window.
-struct AddressBarView {
-    QComboBox* cboAddress;
-    CounterBox* curtime;
-    QTimer* timTimer;
-    BrowserControl* WebControl;
-    ProgramState& state;
-};
+class Session;
 
 // The address box: selecting an entry, or pressing Enter in it, loads the box's text.
 class AddressBar {
 public:
-    explicit AddressBar(AddressBarView view) : m_view(view) {}
+    AddressBar(QComboBox* cboAddress, Session& session)
+        : m_cboAddress(cboAddress), m_session(session) {}
 
-    // An entry was selected, by the user or by the cycle; also run by Enter.
+    // An entry was selected by the user (the cycle's selections are the session's own).
     void cboAddress_Click();
     // A key was typed in the box; Enter (13) loads the text and restarts the cycle at 0.
     void cboAddress_KeyPress(int keyAscii);
 
 private:
-    AddressBarView m_view;
+    QComboBox* m_cboAddress;
+    Session& m_session;
 };

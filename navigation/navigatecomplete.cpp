@@ -1,22 +1,21 @@
 #include "navigatecomplete.h"
 
-#include "browsercontrol.h"
+#include "browser.h"
 #include "caption.h"
 #include "counterbox.h"
 #include "messagebox.h"
-#include "programstate.h"
+#include "session.h"
 #include "sitelistlimit.h"
-#include "textnumber.h"
 
 #include <QComboBox>
-#include <QLineEdit>
 
 using namespace Qt::StringLiterals;
 
 void NavigateComplete::WebControl_NavigateComplete2() {
+    const Browser& browser = m_session.browser();
     // 1. The caption: the page's name with the load time shown so far.
-    if (const auto name = m_view.WebControl->LocationName(); name.ok()) {
-        m_view.caption.set(m_view.caption.result(name.value()));
+    if (const auto name = browser.LocationName(); name.ok()) {
+        m_view.caption.set(Caption::result(name.value(), m_session.loadTime()));
     } else {
         trap(name.failure());
     }
@@ -24,31 +23,29 @@ void NavigateComplete::WebControl_NavigateComplete2() {
     // 2. Is the address already covered by an entry? An address that cannot be read counts
     // as covered, so nothing is inserted for it.
     bool found = false;
-    const auto address = m_view.WebControl->LocationURL();
+    const auto address = browser.LocationURL();
+    const SiteList& list = m_session.siteList();
     if (!address.ok()) {
         trap(address.failure());
         found = true;
     } else if (!address.value().isEmpty()) {
-        const QComboBox* box = m_view.cboAddress;
-        for (int i = 0; i < box->count() && !found; ++i) {
-            found = address.value().contains(box->itemText(i), Qt::CaseSensitive);
+        for (int i = 0; i < list.count() && !found; ++i) {
+            found = address.value().contains(list.entry(i), Qt::CaseSensitive);
         }
     }
 
     // 3-5. Insert at the top while the address box ignores selections.
-    m_view.state.listUpdating = true;
+    m_session.setListUpdating(true);
     if (!found) {
         QComboBox* box = m_view.cboAddress;
-        if (box->count() >= maxSiteListEntries) {
+        const QString text = box->currentText();
+        if (!m_session.siteList().insertAtTop(address.value())) {
             trap(Failure{6, u"Overflow: the site list holds at most %1 addresses"_s.arg(
                                 maxSiteListEntries)});
-        } else {
-            const QString text = box->currentText();
-            box->insertItem(0, address.value());
-            box->setEditText(text); // inserting never changes what the box shows
         }
+        box->setEditText(text); // inserting never changes what the box shows
     }
-    m_view.state.listUpdating = false;
+    m_session.setListUpdating(false);
 }
 
 void NavigateComplete::trap(const Failure& failure) {

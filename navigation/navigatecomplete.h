@@ -1,20 +1,17 @@
 #pragma once
 
-class BrowserControl;
 class Caption;
 class CounterBox;
 class MessageBox;
 class QComboBox;
+class Session;
 struct Failure;
-struct ProgramState;
 
 // What the navigate-complete handling uses of the window.
 struct NavigateCompleteView {
-    BrowserControl* WebControl;
     QComboBox* cboAddress;
     CounterBox* ErrorCount;
     Caption& caption;
-    ProgramState& state;
 };
 
 // A completed navigation: the caption names the new page, and an address that no entry of
@@ -22,8 +19,8 @@ struct NavigateCompleteView {
 // "Errors:" and stepped over.
 class NavigateComplete {
 public:
-    NavigateComplete(NavigateCompleteView view, MessageBox& messages)
-        : m_view(view), m_messages(messages) {}
+    NavigateComplete(NavigateCompleteView view, Session& session, MessageBox& messages)
+        : m_view(view), m_session(session), m_messages(messages) {}
 
     void WebControl_NavigateComplete2();
 
@@ -31,5 +28,6 @@ private:
     void trap(const Failure& failure);
 
     NavigateCompleteView m_view;
+    Session& m_session;
     MessageBox& m_messages;
 };

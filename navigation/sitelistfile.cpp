@@ -1,15 +1,14 @@
 #include "sitelistfile.h"
 
-#include "counterbox.h"
 #include "failurelog.h"
 #include "messagebox.h"
 #include "opener.h"
+#include "session.h"
 #include "settingstable.h"
 #include "sitelistformat.h"
 #include "wholefile.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,9 +21,9 @@ namespace {
 constexpr qint64 maxBytes = 64 * 1024 * 1024;
 } // namespace
 
-SiteListFile::SiteListFile(SiteListView view, SettingsStore& store, Opener& opener,
-                           MessageBox& messages, ProgramInfo program)
-    : m_view(view), m_store(store), m_opener(opener), m_messages(messages),
+SiteListFile::SiteListFile(SiteListView view, Session& session, SettingsStore& store,
+                           Opener& opener, MessageBox& messages, ProgramInfo program)
+    : m_view(view), m_session(session), m_store(store), m_opener(opener), m_messages(messages),
       m_program(std::move(program)) {}
 
 QString SiteListFile::resolve(const QString& path) const {
@@ -37,33 +36,21 @@ QString SiteListFile::commandPath() const {
 
 void SiteListFile::SiteLoadList(const QString& path) {
     const QString file = resolve(path);
-    m_view.curtime->setValue(0);
-    QCoreApplication::processEvents();
-
-    QComboBox* box = m_view.cboAddress;
-    box->clear();
-    box->clearEditText();
-
+    QStringList entries;
     // Only a regular file: opening a FIFO would wait for a writer for ever.
     QFile input(file);
-    if (!QFileInfo(file).isFile() || !input.open(QIODevice::ReadOnly)) {
-        return;
+    if (QFileInfo(file).isFile() && input.open(QIODevice::ReadOnly)) {
+        entries = sitelistformat::parse(QString::fromLocal8Bit(input.read(maxBytes)));
     }
-    const QByteArray bytes = input.read(maxBytes);
-    const QStringList entries = sitelistformat::parse(QString::fromLocal8Bit(bytes));
-    box->addItems(entries);
+    m_session.loadList(entries);
     // Filling the list selects nothing and leaves the box's text empty.
+    QComboBox* box = m_view.cboAddress;
     box->setCurrentIndex(-1);
     box->clearEditText();
 }
 
 void SiteListFile::SiteSaveList(const QString& path) {
-    const QComboBox* box = m_view.cboAddress;
-    QStringList entries;
-    entries.reserve(box->count());
-    for (int i = 0; i < box->count(); ++i) {
-        entries.append(box->itemText(i));
-    }
+    const QStringList entries = m_session.siteList().stringList();
     // Never over the program itself, nor over a folder, a device or a FIFO.
     const QFileInfo target(path);
     if (target.exists() &&

@@ -4,17 +4,16 @@
 
 #include <QString>
 
-class CounterBox;
 class QComboBox;
 class QLineEdit;
 class MessageBox;
 class Opener;
+class Session;
 class SettingsStore;
 
 // What the site list's handlers use of the window.
 struct SiteListView {
     QComboBox* cboAddress;
-    CounterBox* curtime;
     QLineEdit* LinkPath;
 };
 
@@ -22,8 +21,8 @@ struct SiteListView {
 // File-menu commands and the persisting of the path box.
 class SiteListFile {
 public:
-    SiteListFile(SiteListView view, SettingsStore& store, Opener& opener, MessageBox& messages,
-                 ProgramInfo program);
+    SiteListFile(SiteListView view, Session& session, SettingsStore& store, Opener& opener,
+                 MessageBox& messages, ProgramInfo program);
 
     // Loads the file that `path` names (see resolve()). Ends quietly at the first failure,
     // keeping what was read.
@@ -45,6 +44,7 @@ private:
     QString commandPath() const;
 
     SiteListView m_view;
+    Session& m_session;
     SettingsStore& m_store;
     Opener& m_opener;
     MessageBox& m_messages;

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
-#include <QWidget>
 
 // A modal message with only an OK button and the application's title.
 class MessageBox {
@@ -21,15 +19,4 @@ protected:
 private:
     bool m_open = false;
     int m_withheld = 0;
-};
-
-class QtMessageBox final : public MessageBox {
-public:
-    explicit QtMessageBox(QWidget* parent) : m_parent(parent) {}
-
-protected:
-    void present(const QString& text) override;
-
-private:
-    QPointer<QWidget> m_parent;
 };

@@ -1,5 +1,6 @@
 // The browser control on the real engine, against pages served on 127.0.0.1.
 #include "e2emain.h"
+#include "enginepage.h"
 #include "harness.h"
 #include "httpfixture.h"
 #include "webenginebrowser.h"
@@ -39,9 +40,9 @@ void TestBrowser::init() {
     m_harness->form().show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_harness->form()));
     m_events.clear();
-    connect(m_browser, &BrowserControl::NavigateComplete2, this,
+    connect(&m_browser->browser(), &Browser::NavigateComplete2, this,
             [this] { m_events.append(u"NavigateComplete2"_s); });
-    connect(m_browser, &BrowserControl::DownloadComplete, this,
+    connect(&m_harness->session(), &Session::downloadComplete, this,
             [this] { m_events.append(u"DownloadComplete"_s); });
 }
 
@@ -59,19 +60,19 @@ void TestBrowser::enterLoadsThePage() {
     enter(m_server.page(u"First page"_s));
     QTRY_VERIFY_WITH_TIMEOUT(m_events.contains(u"DownloadComplete"_s), 15000);
     QCOMPARE(m_events, QStringList({u"NavigateComplete2"_s, u"DownloadComplete"_s}));
-    QCOMPARE(m_browser->LocationName().value(), u"First page"_s);
-    QCOMPARE(m_browser->LocationURL().value(), m_server.page(u"First page"_s));
+    QCOMPARE(m_browser->browser().LocationName().value(), u"First page"_s);
+    QCOMPARE(m_browser->browser().LocationURL().value(), m_server.page(u"First page"_s));
 }
 
 void TestBrowser::busyWhileLoading() {
     enter(m_server.page(u"Slow"_s, u"00ff00"_s, 1500));
-    QVERIFY(m_browser->Busy());
+    QVERIFY(m_browser->browser().Busy());
     QTest::qWait(700);
-    QVERIFY(m_browser->Busy());
-    QVERIFY(m_events.isEmpty());
+    QVERIFY(m_browser->browser().Busy());
+    QVERIFY2(m_events.isEmpty(), qPrintable(m_events.join(u" "_s)));
     QTRY_VERIFY_WITH_TIMEOUT(m_events.contains(u"DownloadComplete"_s), 15000);
-    QVERIFY(!m_browser->Busy());
-    QCOMPARE(m_browser->LocationName().value(), u"Slow"_s);
+    QVERIFY(!m_browser->browser().Busy());
+    QCOMPARE(m_browser->browser().LocationName().value(), u"Slow"_s);
 }
 
 void TestBrowser::loadsThatFailStillEnd_data() {
@@ -86,12 +87,12 @@ void TestBrowser::loadsThatFailStillEnd() {
     enter(address);
     QTRY_VERIFY_WITH_TIMEOUT(m_events.contains(u"DownloadComplete"_s), 15000);
     QCOMPARE(m_events.count(u"DownloadComplete"_s), 1);
-    QVERIFY(!m_browser->Busy());
+    QVERIFY(!m_browser->browser().Busy());
 }
 
 void TestBrowser::emptyTextLoadsNothing() {
     enter(QString());
-    QVERIFY(!m_browser->Busy());
+    QVERIFY(!m_browser->browser().Busy());
     QTest::qWait(300);
     QVERIFY(m_events.isEmpty());
     QCOMPARE(m_harness->form().curtime->text(), u"0"_s);
@@ -101,8 +102,8 @@ void TestBrowser::untitledPageIsNamedByItsAddress() {
     enter(m_server.url(u"/redirect?to=/untitled"_s));
     QTRY_VERIFY_WITH_TIMEOUT(m_events.contains(u"DownloadComplete"_s), 15000);
     // A redirect commits at its target.
-    QCOMPARE(m_browser->LocationURL().value(), m_server.url(u"/untitled"_s));
-    QCOMPARE(m_browser->LocationName().value(), m_server.url(u"/untitled"_s));
+    QCOMPARE(m_browser->browser().LocationURL().value(), m_server.url(u"/untitled"_s));
+    QCOMPARE(m_browser->browser().LocationName().value(), m_server.url(u"/untitled"_s));
 }
 
 VT_E2E_MAIN(TestBrowser)

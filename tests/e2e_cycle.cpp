@@ -37,8 +37,8 @@ void TestCycleEndToEnd::init() {
     m_browser = new WebEngineBrowser;
     m_harness = std::make_unique<Harness>(m_browser);
     m_loaded.clear();
-    connect(m_browser, &BrowserControl::DownloadComplete, this,
-            [this] { m_loaded.append(m_browser->LocationName().value()); });
+    connect(&m_harness->session(), &Session::downloadComplete, this,
+            [this] { m_loaded.append(m_browser->browser().LocationName().value()); });
 }
 
 void TestCycleEndToEnd::cleanup() {

@@ -2,6 +2,7 @@
 // copy and in several, stopped by a signal, and refusing bad arguments with one line.
 #include "csvreader.h"
 #include "httpfixture.h"
+#include "loadrecord.h"
 #include "snapshot.h"
 
 #include <QDir>
@@ -148,7 +149,7 @@ void TestHeadless::sixLoadsWithoutADisplay() {
     const QList<QStringList> rows = readCsv(file.readAll());
     QCOMPARE(rows.size(), 7); // the header and six loads
     for (const QStringList& row : rows.mid(1)) {
-        QCOMPARE(row.size(), 11);
+        QCOMPARE(row.size(), LoadRecord::columns().size());
         QCOMPARE(row[2], u"ok"_s);
     }
     QVERIFY(m_server.targets().filter(u"/page"_s).size() >= 6);
@@ -219,7 +220,7 @@ void TestHeadless::resultsOnStandardOutput() {
     const QList<QStringList> rows = readCsv(program.readAllStandardOutput());
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows.first().first(), u"time"_s);
-    QCOMPARE(rows.last().size(), 11);
+    QCOMPARE(rows.last().size(), LoadRecord::columns().size());
     QVERIFY(program.readAllStandardError().contains("\ntotal "));
     QVERIFY(!QDir(m_dir->filePath(u"prog/results"_s)).exists());
 }
@@ -334,7 +335,7 @@ void TestHeadless::signalEndsTheRun() {
         const QByteArray bytes = file.readAll();
         QVERIFY(bytes.endsWith("\r\n"));
         for (const QStringList& row : readCsv(bytes)) {
-            QCOMPARE(row.size(), 11);
+            QCOMPARE(row.size(), LoadRecord::columns().size());
         }
     }
     QElapsedTimer clock;

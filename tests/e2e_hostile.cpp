@@ -34,11 +34,11 @@ private slots:
 
 private:
     // Loads `address` as the address box does, and waits for the end of that load.
-    static bool load(Harness& harness, WebEngineBrowser* browser, const QString& address);
+    static bool load(Harness& harness, const QString& address);
 };
 
-bool TestHostile::load(Harness& harness, WebEngineBrowser* browser, const QString& address) {
-    QSignalSpy ended(browser, &BrowserControl::DownloadComplete);
+bool TestHostile::load(Harness& harness, const QString& address) {
+    QSignalSpy ended(&harness.session(), &Session::downloadComplete);
     harness.form().cboAddress->setEditText(address);
     harness.program->addressBar().cboAddress_Click();
     return ended.wait(15000) || !ended.isEmpty();
@@ -65,11 +65,11 @@ void TestHostile::keepsGoing() {
     int steps = 0;
     qint64 longestGap = 0;
     QElapsedTimer sinceTick;
-    connect(browser, &BrowserControl::DownloadComplete, this, [&] {
+    connect(&harness.session(), &Session::downloadComplete, this, [&] {
         ++downloads;
-        fine += browser->LocationName().value() == u"Fine"_s ? 1 : 0;
+        fine += browser->browser().LocationName().value() == u"Fine"_s ? 1 : 0;
     });
-    connect(&form, &FrmBrowser::cboAddressClick, this, [&] { ++steps; });
+    connect(&harness.session(), &Session::entrySelected, this, [&] { ++steps; });
     connect(form.Timer1, &QTimer::timeout, this, [&] {
         if (sinceTick.isValid()) {
             longestGap = std::max(longestGap, sinceTick.elapsed());
@@ -115,15 +115,15 @@ void TestHostile::endlessScript() {
     harness.program->start();
     QVERIFY(QTest::qWaitForWindowExposed(&harness.form()));
 
-    QSignalSpy ended(browser, &BrowserControl::DownloadComplete);
+    QSignalSpy ended(&harness.session(), &Session::downloadComplete);
     harness.form().cboAddress->setEditText(server.url(u"/endless?when="_s + when));
     harness.program->addressBar().cboAddress_Click();
     QTRY_VERIFY_WITH_TIMEOUT(server.targets().contains(u"/endless?when="_s + when), 10000);
     QTest::qWait(1000);
 
-    QVERIFY(load(harness, browser, server.page(u"After"_s)));
-    QTRY_COMPARE_WITH_TIMEOUT(browser->LocationName().value(), u"After"_s, 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(!browser->Busy(), 5000);
+    QVERIFY(load(harness, server.page(u"After"_s)));
+    QTRY_COMPARE_WITH_TIMEOUT(browser->browser().LocationName().value(), u"After"_s, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!browser->browser().Busy(), 5000);
 }
 
 // alert(), confirm() and prompt() are answered at once, and the page goes on.
@@ -135,8 +135,8 @@ void TestHostile::dialogsAreAnswered() {
     QVERIFY(QTest::qWaitForWindowExposed(&harness.form()));
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(load(harness, browser, server.url(u"/dialogs"_s)));
-    QTRY_COMPARE_WITH_TIMEOUT(browser->LocationName().value(), u"Answered"_s, 5000);
+    QVERIFY(load(harness, server.url(u"/dialogs"_s)));
+    QTRY_COMPARE_WITH_TIMEOUT(browser->browser().LocationName().value(), u"Answered"_s, 5000);
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
 }
 
@@ -150,16 +150,16 @@ void TestHostile::basicAuthentication() {
     QVERIFY(QTest::qWaitForWindowExposed(&harness.form()));
     const auto authRequests = [&server] { return server.targets().count(u"/auth"_s); };
 
-    QVERIFY(load(harness, browser, server.url(u"/auth"_s)));
+    QVERIFY(load(harness, server.url(u"/auth"_s)));
     QTest::qWait(500);
     QVERIFY2(authRequests() <= 2, qPrintable(QString::number(authRequests())));
-    QCOMPARE(browser->LocationName().value(), u"Keep out"_s);
+    QCOMPARE(browser->browser().LocationName().value(), u"Keep out"_s);
 
     const int before = authRequests();
     QString withCredentials = server.url(u"/auth"_s);
     withCredentials.replace(u"http://"_s, u"http://user:pass@"_s);
-    QVERIFY(load(harness, browser, withCredentials));
-    QTRY_COMPARE_WITH_TIMEOUT(browser->LocationName().value(), u"Inside"_s, 5000);
+    QVERIFY(load(harness, withCredentials));
+    QTRY_COMPARE_WITH_TIMEOUT(browser->browser().LocationName().value(), u"Inside"_s, 5000);
     QVERIFY2(authRequests() - before <= 2, qPrintable(QString::number(authRequests() - before)));
 }
 
@@ -172,11 +172,11 @@ void TestHostile::stepsWithinThePage() {
     harness.program->start();
     FrmBrowser& form = harness.form();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(load(harness, browser, server.url(u"/spa"_s)));
+    QVERIFY(load(harness, server.url(u"/spa"_s)));
     for (const QString& address :
          {server.url(u"/spa#a"_s), server.url(u"/spa#b"_s), u"javascript:void(0)"_s}) {
-        QVERIFY2(load(harness, browser, address), qPrintable(address));
-        QTRY_VERIFY_WITH_TIMEOUT(!browser->Busy(), 3000);
+        QVERIFY2(load(harness, address), qPrintable(address));
+        QTRY_VERIFY_WITH_TIMEOUT(!browser->browser().Busy(), 3000);
         QTRY_VERIFY_WITH_TIMEOUT(!form.timTimer->isActive(), 3000);
         QVERIFY(form.caption() != u"Loading Web Page..."_s);
     }

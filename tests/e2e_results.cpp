@@ -10,6 +10,7 @@
 #include "inisettingsstore.h"
 #include "loadstatistics.h"
 #include "resultsfile.h"
+#include "session.h"
 #include "settingstable.h"
 #include "statisticswindow.h"
 #include "webenginebrowser.h"
@@ -44,15 +45,21 @@ private:
     // Loads `address` as the address box does and waits for the end of the load.
     bool load(const QString& address);
     int requests(const QString& path) const { return m_server.targets().count(path); }
+    // The record of the last load that closed.
+    LoadRecord last() const { return m_records.isEmpty() ? LoadRecord{} : m_records.last(); }
 
     HttpFixture m_server;
     std::unique_ptr<Harness> m_harness;
     WebEngineBrowser* m_browser = nullptr;
+    QList<LoadRecord> m_records;
 };
 
 void TestResults::init() {
     m_browser = new WebEngineBrowser;
     m_harness = std::make_unique<Harness>(m_browser);
+    m_records.clear();
+    connect(&m_harness->session(), &Session::loadRecorded, this,
+            [this](const LoadRecord& record) { m_records.append(record); });
     m_harness->program->start();
     QVERIFY(QTest::qWaitForWindowExposed(&m_harness->form()));
 }
@@ -62,7 +69,7 @@ void TestResults::cleanup() {
 }
 
 bool TestResults::load(const QString& address) {
-    QSignalSpy ended(m_browser, &BrowserControl::DownloadComplete);
+    QSignalSpy ended(&m_harness->session(), &Session::downloadComplete);
     m_harness->form().cboAddress->setEditText(address);
     m_harness->program->addressBar().cboAddress_Click();
     return ended.wait(15000) || !ended.isEmpty();
@@ -104,10 +111,10 @@ void TestResults::browserCacheOnRequest() {
 // A page the server holds 1.5 s: the load time is known to the millisecond.
 void TestResults::heldPageInMilliseconds() {
     QVERIFY(load(m_server.page(u"Held"_s, u"ffffff"_s, 1500)));
-    const LoadReport report = m_browser->lastLoad();
+    const LoadRecord report = last();
     qInfo() << "held 1500 ms: recorded" << report.ms << "ms, time to first byte"
             << report.ttfbMs.value_or(-1) << "ms";
-    QCOMPARE(report.outcome, u"ok"_s);
+    QCOMPARE(report.outcome, LoadOutcome::ok);
     QVERIFY2(report.ms >= 1500 && report.ms <= 1700, qPrintable(QString::number(report.ms)));
     QVERIFY(report.ttfbMs);
     QVERIFY2(*report.ttfbMs >= 1500, qPrintable(QString::number(*report.ttfbMs)));
@@ -117,24 +124,27 @@ void TestResults::heldPageInMilliseconds() {
 
 void TestResults::outcomes() {
     QVERIFY(load(m_server.url(u"/missing"_s)));
-    QCOMPARE(m_browser->lastLoad().outcome, u"http-error"_s);
-    QCOMPARE(m_browser->lastLoad().status, 404);
+    QCOMPARE(last().outcome, LoadOutcome::httpError);
+    QCOMPARE(last().status.value_or(-1), 404);
+    QCOMPARE(last().error, u"Not Found"_s);
 
     QVERIFY(load(u"http://127.0.0.1:%1/"_s.arg(HttpFixture::closedPort())));
-    QCOMPARE(m_browser->lastLoad().outcome, u"failed"_s);
-    QVERIFY(!m_browser->lastLoad().ttfbMs);
+    QCOMPARE(last().outcome, LoadOutcome::failed);
+    QVERIFY(!last().ttfbMs);
+    QVERIFY2(last().error.contains(u"REFUSED"_s), qPrintable(last().error));
 
     // A page slower than the next step is cut off, and says so.
-    QSignalSpy cut(m_browser, &BrowserControl::loadCutOff);
     m_harness->form().cboAddress->setEditText(m_server.page(u"Slow"_s, u"ffffff"_s, 3000));
     m_harness->program->addressBar().cboAddress_Click();
     QTRY_VERIFY_WITH_TIMEOUT(m_server.targets().last().startsWith(u"/page?title=Slow"_s), 5000);
+    const qsizetype before = m_records.size();
     QVERIFY(load(m_server.page(u"Next"_s)));
-    QCOMPARE(cut.size(), 1);
-    const auto report = cut.at(0).at(0).value<LoadReport>();
-    QCOMPARE(report.outcome, u"cut-off"_s);
+    QCOMPARE(m_records.size(), before + 2);
+    const LoadRecord report = m_records.at(before);
+    QCOMPARE(report.outcome, LoadOutcome::cutOff);
+    QCOMPARE(report.error, u"next step"_s);
     QVERIFY(report.address.contains(u"title=Slow"_s));
-    QCOMPARE(m_browser->lastLoad().outcome, u"ok"_s);
+    QCOMPARE(last().outcome, LoadOutcome::ok);
 }
 
 // One line per load in the results file, in the program folder's results/, and the
@@ -149,7 +159,7 @@ void TestResults::resultsFileAndStatistics() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const auto rows = readCsv(file.readAll());
     QCOMPARE(rows.size(), 4);
-    QCOMPARE(rows[0].size(), 11);
+    QCOMPARE(rows[0], LoadRecord::columns());
     QCOMPARE(rows[2][2], u"http-error"_s);
     QCOMPARE(rows[2][3], u"404"_s);
     for (int i = 1; i < rows.size(); ++i) {
@@ -213,7 +223,7 @@ void TestResults::killedProgramKeepsItsLines() {
     const auto rows = readCsv(bytes);
     QVERIFY(rows.size() >= 4);
     for (const QStringList& row : rows) {
-        QCOMPARE(row.size(), 11);
+        QCOMPARE(row.size(), LoadRecord::columns().size());
     }
 }
 

@@ -37,7 +37,7 @@ void TestSnapshotEndToEnd::init() {
     m_browser = new WebEngineBrowser;
     m_harness = std::make_unique<Harness>(m_browser);
     m_downloads = 0;
-    connect(m_browser, &BrowserControl::DownloadComplete, this, [this] { ++m_downloads; });
+    connect(&m_harness->session(), &Session::downloadComplete, this, [this] { ++m_downloads; });
     FrmBrowser& form = m_harness->form();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

@@ -2,6 +2,7 @@
 // person drives it: typing an address and Enter, the menus' keys with the focus in the
 // address box, a pick from the drop-down with the keyboard, restored sizes that cannot lose
 // the window, and a size preset on a maximized window.
+#include "browsercontrol.h"
 #include "fakebrowser.h"
 #include "frmbrowser.h"
 #include "httpfixture.h"
@@ -81,7 +82,8 @@ void TestRealInput::initTestCase() {
         QTRY_VERIFY_WITH_TIMEOUT(windowManagerRuns(), 10000);
     }
     // Where the address box lies: the same window, built here with the same fonts and style.
-    FrmBrowser probe(new FakeBrowser);
+    FakeBrowser browser;
+    FrmBrowser probe(new BrowserControl(browser));
     probe.show();
     QVERIFY(QTest::qWaitForWindowExposed(&probe));
     m_addressBox = probe.cboAddress->mapTo(&probe, probe.cboAddress->rect().center());

@@ -34,7 +34,7 @@ void TestAddressBar::prepare(Harness& harness, const QStringList& entries, int s
     FrmBrowser& form = harness.form();
     form.cboAddress->addItems(entries);
     form.cboAddress->setCurrentIndex(shown);
-    form.state.currentAddressIndex = index;
+    harness.session().setCurrentAddressIndex(index);
     form.curtime->setText(u"7"_s);
     QVERIFY(input::showActive(&form));
     input::click(form.cboAddress);
@@ -71,7 +71,7 @@ void TestAddressBar::enter() {
     QCOMPARE(harness.fake().navigations, QStringList{typed});
     QCOMPARE(form.curtime->text(), u"0"_s);
     QVERIFY(form.timTimer->isActive());
-    QCOMPARE(form.state.currentAddressIndex, 0);
+    QCOMPARE(harness.session().currentAddressIndex(), 0);
     QCOMPARE(form.cboAddress->count(), 3);
 }
 
@@ -105,19 +105,17 @@ void TestAddressBar::leavingTheBoxLoadsNothing() {
 // cycle's index stays where it was.
 void TestAddressBar::arrowKeyChoosesAnEntry() {
     Harness harness;
-    FrmBrowser& form = harness.form();
     prepare(harness, {u"one"_s, u"two"_s, u"three"_s}, 0, 1);
     input::key(Qt::Key_Down);
     input::key(Qt::Key_Down);
 
     QCOMPARE(harness.fake().navigations, QStringList({u"two"_s, u"three"_s}));
-    QCOMPARE(form.state.currentAddressIndex, 1);
+    QCOMPARE(harness.session().currentAddressIndex(), 1);
 }
 
 // Opening the drop-down and choosing with the keyboard loads the entry chosen.
 void TestAddressBar::pickFromTheDropDown() {
     Harness harness;
-    FrmBrowser& form = harness.form();
     prepare(harness, {u"one"_s, u"two"_s, u"three"_s}, 0, 1);
     input::key(Qt::Key_Down, Qt::AltModifier);
     QTRY_VERIFY(QApplication::activePopupWidget());
@@ -126,7 +124,7 @@ void TestAddressBar::pickFromTheDropDown() {
     QTest::keyClick(QApplication::activePopupWidget()->focusWidget(), Qt::Key_Return);
 
     QTRY_COMPARE(harness.fake().navigations, QStringList{u"three"_s});
-    QCOMPARE(form.state.currentAddressIndex, 1);
+    QCOMPARE(harness.session().currentAddressIndex(), 1);
 }
 
 // An address longer than a line edit keeps by default is loaded whole, chosen or confirmed.
@@ -145,8 +143,8 @@ void TestAddressBar::programSelectionRaisesTheHandler() {
     Harness harness;
     FrmBrowser& form = harness.form();
     form.cboAddress->addItems({u"only"_s});
-    form.selectAddress(0);
-    form.selectAddress(0);
+    harness.session().select(0);
+    harness.session().select(0);
     QCOMPARE(harness.fake().navigations, QStringList({u"only"_s, u"only"_s}));
 }
 
@@ -155,9 +153,9 @@ void TestAddressBar::selectionWhileTheListUpdates() {
     FrmBrowser& form = harness.form();
     form.cboAddress->addItems({u"one"_s, u"two"_s});
     form.curtime->setText(u"4"_s);
-    form.state.listUpdating = true;
+    harness.session().setListUpdating(true);
 
-    form.selectAddress(1);
+    harness.session().select(1);
 
     QVERIFY(harness.fake().navigations.isEmpty());
     QCOMPARE(form.curtime->text(), u"4"_s);

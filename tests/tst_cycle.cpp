@@ -133,10 +133,10 @@ void TestCycle::insertionKeepsTheIndex() {
     FrmBrowser& form = harness.form();
     cycle(harness, {u"http://a/"_s, u"http://b/"_s, u"http://c/"_s}, u"1"_s);
     tick(harness);
-    QCOMPARE(form.state.currentAddressIndex, 1);
+    QCOMPARE(harness.session().currentAddressIndex(), 1);
     harness.fake().finish(u"http://elsewhere/"_s, u"Elsewhere"_s);
     QCOMPARE(form.cboAddress->itemText(0), u"http://elsewhere/"_s);
-    QCOMPARE(form.state.currentAddressIndex, 1);
+    QCOMPARE(harness.session().currentAddressIndex(), 1);
     tick(harness);
     QCOMPARE(harness.fake().navigations, QStringList({u"http://b/"_s, u"http://b/"_s}));
 }
@@ -155,12 +155,12 @@ void TestCycle::mouseChoiceLeavesTheIndex() {
 void TestCycle::shorterListWraps() {
     Harness harness;
     FrmBrowser& form = harness.form();
-    form.state.currentAddressIndex = 5;
+    harness.session().setCurrentAddressIndex(5);
     harness.writeFile(u"links.txt"_s, "x\r\ny\r\n");
     form.mOpen->trigger();
     form.mNextAddress->trigger();
     QCOMPARE(harness.fake().navigations, QStringList{u"x"_s});
-    QCOMPARE(form.state.currentAddressIndex, 0);
+    QCOMPARE(harness.session().currentAddressIndex(), 0);
 }
 
 void TestCycle::oneEntryReloadsIt() {

@@ -65,7 +65,7 @@ void TestLoadStats::downloadComplete() {
     form.curtime->setText(counter);
     harness.fake().name = u"Home Page"_s;
 
-    emit form.WebControl->DownloadComplete();
+    harness.fake().end();
 
     QCOMPARE(form.HitCount->text(), expectedHits);
     QCOMPARE(form.LoadTime->text(), expectedLoadTime);
@@ -80,9 +80,9 @@ void TestLoadStats::severalNotificationsForOneLoad() {
     FrmBrowser& form = harness.form();
     harness.fake().name = u"Framed"_s;
     form.curtime->setText(u"1"_s);
-    emit form.WebControl->DownloadComplete();
+    harness.fake().end();
     form.curtime->setText(u"2"_s);
-    emit form.WebControl->DownloadComplete();
+    harness.fake().end();
     QCOMPARE(form.HitCount->text(), u"2"_s);
     QCOMPARE(form.LoadTime->text(), u"2"_s);
     QCOMPARE(barHeight(form, 0), 2);
@@ -95,7 +95,7 @@ void TestLoadStats::nameThatCannotBeRead() {
     FrmBrowser& form = harness.form();
     harness.fake().nameFailure = Failure{91, u"Object variable not set"_s};
     form.curtime->setText(u"3"_s);
-    emit form.WebControl->DownloadComplete();
+    harness.fake().end();
     QCOMPARE(form.caption(), u"Tarnwell VanTrel"_s);
     QCOMPARE(form.HitCount->text(), u"1"_s);
     QCOMPARE(form.LoadTime->text(), u"3"_s);
@@ -120,21 +120,17 @@ void TestLoadStats::poll() {
     QVERIFY(!form.timTimer->isActive());
 }
 
-// A tick during the address box's yield, before navigating, stops the poll at once and
-// shows the previous load time.
+// A poll tick that comes before the browser has become busy stops the poll at once and shows
+// the previous load time.
 void TestLoadStats::pollBeforeTheBrowserIsBusy() {
     Harness harness;
     FrmBrowser& form = harness.form();
     harness.fake().name = u"Previous"_s;
     form.LoadTime->setText(u"7"_s);
     form.cboAddress->addItem(u"next"_s);
-    bool polled = false;
-    QTimer::singleShot(0, &form, [&] {
-        harness.program->stats().timTimer_Timer();
-        polled = true;
-    });
-    form.selectAddress(0); // yields before it navigates
-    QVERIFY(polled);
+    harness.session().select(0); // the poll starts; the fake browser never becomes busy
+    QVERIFY(form.timTimer->isActive());
+    harness.program->stats().timTimer_Timer();
     QVERIFY(!form.timTimer->isActive());
     QCOMPARE(form.caption(), u"Previous - 7 second load"_s);
     QCOMPARE(harness.fake().navigations, QStringList{u"next"_s});
@@ -147,11 +143,11 @@ void TestLoadStats::snapshotAfterTheBar() {
     form.WebControl->setWidth(9610);
     form.WebControl->setHeight(7980);
     form.cboAddress->setEditText(u"http://a/"_s);
-    emit form.WebControl->DownloadComplete();
+    harness.fake().end();
     QVERIFY(!QFile::exists(harness.programFolder() + u"/http~__a_.bmp"_s));
 
     form.Snapshots->setValue(1);
-    emit form.WebControl->DownloadComplete();
+    harness.fake().end();
     QVERIFY(QFile::exists(harness.programFolder() + u"/http~__a_.bmp"_s));
     // The picture was taken once the second bar stood; it shows the strip from 5 pixels in.
     const QImage picture = harness.clipboard.image;

@@ -46,14 +46,14 @@ void TestNavigateComplete::matching() {
     harness.fake().url = address;
     harness.fake().name = u"Name"_s;
 
-    emit form.WebControl->NavigateComplete2();
+    emit harness.fake().NavigateComplete2();
 
     QCOMPARE(form.cboAddress->count(), entries.size() + (added ? 1 : 0));
     if (added) {
         QCOMPARE(form.cboAddress->itemText(0), address);
         QCOMPARE(form.cboAddress->itemText(1), entries.value(0));
     }
-    QVERIFY(!form.state.listUpdating);
+    QVERIFY(!harness.session().listUpdating());
     QCOMPARE(form.ErrorCount->text(), u"0"_s);
     QVERIFY(harness.messages.shown.isEmpty());
     QVERIFY(harness.fake().navigations.isEmpty()); // inserting does not navigate
@@ -65,7 +65,7 @@ void TestNavigateComplete::captionShowsThePreviousLoadTime() {
     form.LoadTime->setText(u"12"_s);
     harness.fake().url = u"http://x/"_s;
     harness.fake().name = u"New Page"_s;
-    emit form.WebControl->NavigateComplete2();
+    emit harness.fake().NavigateComplete2();
     QCOMPARE(form.caption(), u"New Page - 12 second load"_s);
 }
 
@@ -74,7 +74,7 @@ void TestNavigateComplete::insertKeepsTheBoxText() {
     FrmBrowser& form = harness.form();
     form.cboAddress->setEditText(u"typed"_s);
     harness.fake().url = u"http://x/"_s;
-    emit form.WebControl->NavigateComplete2();
+    emit harness.fake().NavigateComplete2();
     QCOMPARE(form.cboAddress->currentText(), u"typed"_s);
 }
 
@@ -116,12 +116,12 @@ void TestNavigateComplete::failures() {
     form.cboAddress->addItems(entries);
     const int before = form.cboAddress->count();
 
-    emit form.WebControl->NavigateComplete2();
+    emit harness.fake().NavigateComplete2();
 
     QCOMPARE(harness.messages.shown.size(), errors);
     QCOMPARE(form.ErrorCount->text(), QString::number(errors));
     QCOMPARE(form.cboAddress->count(), before + (added ? 1 : 0));
-    QVERIFY(!form.state.listUpdating);
+    QVERIFY(!harness.session().listUpdating());
     if (nameFails) {
         QCOMPARE(harness.messages.shown.first(), u"91 - Object variable not set"_s);
     } else {
@@ -138,10 +138,10 @@ void TestNavigateComplete::errorCountThatIsNotANumber() {
     harness.fake().nameFailure = Failure{5, u"Invalid call"_s};
     harness.fake().url = u"http://x/"_s;
     form.ErrorCount->setText(u"oops"_s);
-    emit form.WebControl->NavigateComplete2();
+    emit harness.fake().NavigateComplete2();
     QCOMPARE(form.ErrorCount->text(), u"1"_s);
     form.ErrorCount->setText(u" 4.7"_s);
-    emit form.WebControl->NavigateComplete2();
+    emit harness.fake().NavigateComplete2();
     QCOMPARE(form.ErrorCount->text(), u"5"_s);
 }
 

@@ -1,17 +1,22 @@
-// The record of each load: percentiles by nearest rank, the results file's lines, the host's
-// CPU load, the statistics per address and their window.
+// The record of each load: percentiles by nearest rank, the one CSV codec, the results file's
+// lines (whole or none), the host's CPU load, the recorder, the statistics per address and
+// their window.
 #include "cpuload.h"
+#include "csv.h"
 #include "csvreader.h"
 #include "fakes.h"
+#include "filesizelimit.h"
 #include "loadrecord.h"
-#include "loadrecorder.h"
 #include "loadstatistics.h"
 #include "percentile.h"
+#include "recorder.h"
 #include "resultsfile.h"
 #include "statisticswindow.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,8 +24,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-LoadReport report(const QString& address, const QString& outcome, qint64 ms) {
-    LoadReport r;
+LoadRecord record(const QString& address, LoadOutcome outcome, qint64 ms) {
+    LoadRecord r;
+    r.startMs = QDateTime::currentMSecsSinceEpoch();
     r.address = address;
     r.outcome = outcome;
     r.ms = ms;
@@ -35,9 +41,13 @@ private slots:
     void percentile();
     void csvFields_data();
     void csvFields();
+    void csvReaderResyncs();
+    void passwordsAreMasked_data();
+    void passwordsAreMasked();
     void cpuLoad();
     void statisticsPerAddress();
     void resultsFileKeepsEveryLine();
+    void fullDiskLeavesNoHalfLine();
     void unwritableResultsFolder();
     void windowFollowsTheRecords();
 };
@@ -51,6 +61,7 @@ void TestRecords::percentile_data() {
     QTest::newRow("one value, median") << QList<double>{7} << 50.0 << 7.0;
     QTest::newRow("one value, p99") << QList<double>{7} << 99.0 << 7.0;
     QTest::newRow("median of ten: rank 5") << ten << 50.0 << 50.0;
+    QTest::newRow("p75 of ten: rank 8") << ten << 75.0 << 70.0;
     QTest::newRow("p95 of ten: rank 10") << ten << 95.0 << 100.0;
     QTest::newRow("p90 of ten: rank 9") << ten << 90.0 << 80.0;
     QTest::newRow("p30 of ten: rank 3") << ten << 30.0 << 35.0;
@@ -64,35 +75,92 @@ void TestRecords::percentile() {
     QFETCH(QList<double>, values);
     QFETCH(double, p);
     QFETCH(double, expected);
-    const auto result = nearestRank(std::vector<double>(values.begin(), values.end()), p);
-    QCOMPARE(result.value_or(-1), expected);
+    const std::vector<double> sample(values.begin(), values.end());
+    QCOMPARE(nearestRank(sample, p).value_or(-1), expected);
+    std::vector<double> sorted = sample;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(nearestRankOfSorted(sorted, p).value_or(-1), expected);
 }
 
 void TestRecords::csvFields_data() {
     QTest::addColumn<QString>("address");
-    QTest::newRow("plain") << u"http://127.0.0.1/a"_s;
-    QTest::newRow("comma") << u"http://127.0.0.1/a?x=1,2"_s;
-    QTest::newRow("quote") << u"http://127.0.0.1/\"q\""_s;
-    QTest::newRow("line end") << u"a\r\nb"_s;
-    QTest::newRow("empty") << QString();
+    QTest::addColumn<QString>("error");
+    QTest::newRow("plain") << u"http://127.0.0.1/a"_s << QString();
+    QTest::newRow("comma") << u"http://127.0.0.1/a?x=1,2"_s << u"a, b"_s;
+    QTest::newRow("quote") << u"http://127.0.0.1/\"q\""_s << u"\"quoted\""_s;
+    QTest::newRow("line end") << u"a\r\nb"_s << u"one\ntwo"_s;
+    QTest::newRow("lone CR") << u"a\rb"_s << u"x\r"_s;
+    QTest::newRow("empty") << QString() << QString();
 }
 
-// Every line reads back, by a reader of its own, as the record's fields, the header first.
+// Every line reads back, by a reader of its own and by the program's, as the record's fields,
+// the header first.
 void TestRecords::csvFields() {
     QFETCH(QString, address);
-    LoadRecord record{QDateTime(QDate(2026, 12, 12), QTime(17, 1, 2, 345), Qt::UTC),
-                      report(address, u"ok"_s, 1234), 1};
-    record.report.status = 200;
-    record.report.ttfbMs = 12.25;
-    record.report.bytes = 5120;
-    const auto rows = readCsv(csvLine(LoadRecord::columns()) + csvLine(record.fields()));
+    QFETCH(QString, error);
+    LoadRecord r = record(address, LoadOutcome::failed, 1234);
+    r.startMs = QDateTime(QDate(2026, 12, 12), QTime(17, 1, 2, 345), Qt::UTC).toMSecsSinceEpoch();
+    r.status = 200;
+    r.seconds = 1;
+    r.ttfbMs = 12.25;
+    r.bytes = 5120;
+    r.error = error;
+    r.user = 3;
+    const QByteArray bytes = csv::line(LoadRecord::columns()) + csv::line(r.fields());
+    const auto rows = readCsv(bytes);
     QCOMPARE(rows.size(), 2);
-    QCOMPARE(rows[0],
-             QStringList({u"time"_s, u"address"_s, u"outcome"_s, u"status"_s, u"seconds"_s, u"ms"_s,
-                          u"ttfb_ms"_s, u"dom_ms"_s, u"load_ms"_s, u"bytes"_s, u"host_busy"_s}));
-    QCOMPARE(rows[1],
-             QStringList({u"2026-12-12T17:01:02.345Z"_s, address, u"ok"_s, u"200"_s, u"1"_s,
-                          u"1234"_s, u"12.3"_s, QString(), QString(), u"5120"_s, QString()}));
+    QCOMPARE(rows[0], QStringList({u"time"_s, u"address"_s, u"outcome"_s, u"status"_s, u"seconds"_s,
+                                   u"ms"_s, u"ttfb_ms"_s, u"dom_ms"_s, u"load_ms"_s, u"bytes"_s,
+                                   u"host_busy"_s, u"error"_s, u"user"_s}));
+    QCOMPARE(rows[1], QStringList({u"2026-12-12T17:01:02.345Z"_s, address, u"failed"_s, u"200"_s,
+                                   u"1"_s, u"1234"_s, u"12.3"_s, QString(), QString(), u"5120"_s,
+                                   QString(), error, u"3"_s}));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    csv::Reader reader(buffer);
+    csv::Reader::Record row;
+    QVERIFY(reader.next(row));
+    QVERIFY(reader.next(row));
+    QCOMPARE(row.fields, rows[1]);
+    QVERIFY(!reader.next(row));
+}
+
+// A quote that never closes costs its own line, not the lines after it.
+void TestRecords::csvReaderResyncs() {
+    QBuffer buffer;
+    buffer.setData("a,\"b\r\nc,d\r\ne,f\r\n\"g\nh\",i\r\n");
+    buffer.open(QIODevice::ReadOnly);
+    csv::Reader reader(buffer);
+    csv::Reader::Record row;
+    QList<QStringList> rows;
+    QList<qint64> lines;
+    while (reader.next(row)) {
+        // The caller's own test of a record: two fields, no CR LF inside them.
+        if (row.fields.size() != 2 || row.fields.join(QString()).contains(u"\r\n"_s)) {
+            reader.resync();
+            continue;
+        }
+        rows.append(row.fields);
+        lines.append(row.line);
+    }
+    QCOMPARE(rows, (QList<QStringList>{{u"c"_s, u"d"_s}, {u"e"_s, u"f"_s}, {u"g\nh"_s, u"i"_s}}));
+    QCOMPARE(lines, (QList<qint64>{2, 3, 4}));
+}
+
+void TestRecords::passwordsAreMasked_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("password") << u"http://user:secret@127.0.0.1/a"_s
+                              << u"http://user:***@127.0.0.1/a"_s;
+    QTest::newRow("user alone") << u"http://user@127.0.0.1/a"_s << u"http://user@127.0.0.1/a"_s;
+    QTest::newRow("none") << u"http://127.0.0.1/a?p=1"_s << u"http://127.0.0.1/a?p=1"_s;
+}
+
+void TestRecords::passwordsAreMasked() {
+    QFETCH(QString, address);
+    QFETCH(QString, written);
+    QCOMPARE(withoutPassword(address), written);
 }
 
 void TestRecords::cpuLoad() {
@@ -110,16 +178,15 @@ void TestRecords::cpuLoad() {
 void TestRecords::statisticsPerAddress() {
     LoadStatistics statistics;
     QSignalSpy changed(&statistics, &LoadStatistics::changed);
-    const auto add = [&statistics](const LoadReport& r, std::optional<double> busy = {}) {
-        LoadRecord record{QDateTime::currentDateTimeUtc(), r, 0};
-        record.report.hostBusy = busy;
-        statistics.add(record);
+    const auto add = [&statistics](LoadRecord r, std::optional<double> busy = {}) {
+        r.hostBusy = busy;
+        statistics.add(r);
     };
-    add(report(u"a"_s, u"ok"_s, 100));
-    add(report(u"a"_s, u"ok"_s, 300), 95.0);
-    add(report(u"a"_s, u"http-error"_s, 200));
-    add(report(u"b"_s, u"failed"_s, 50), 50.0);
-    add(report(u"b"_s, u"cut-off"_s, 9000), 91.0);
+    add(record(u"a"_s, LoadOutcome::ok, 100));
+    add(record(u"a"_s, LoadOutcome::ok, 300), 95.0);
+    add(record(u"a"_s, LoadOutcome::httpError, 200));
+    add(record(u"b"_s, LoadOutcome::failed, 50), 50.0);
+    add(record(u"b"_s, LoadOutcome::cutOff, 9000), 91.0);
     QCOMPARE(changed.size(), 5);
     QCOMPARE(statistics.rows().size(), std::size_t(2));
     const AddressStatistics& a = statistics.rows()[0];
@@ -140,12 +207,11 @@ void TestRecords::statisticsPerAddress() {
 
 void TestRecords::resultsFileKeepsEveryLine() {
     QTemporaryDir dir;
-    FakeMessages messages;
-    ResultsFile file(dir.filePath(u"results"_s), messages);
+    ResultsFile file(dir.filePath(u"results/run.csv"_s));
     LoadStatistics statistics;
-    LoadRecorder recorder(file, statistics);
-    recorder.record(report(u"http://127.0.0.1/x,y"_s, u"ok"_s, 12), 0);
-    recorder.record(report(u"http://127.0.0.1/z"_s, u"cut-off"_s, 1000), std::nullopt);
+    Recorder recorder(&file, statistics);
+    recorder.take(record(u"http://127.0.0.1/x,y"_s, LoadOutcome::ok, 12));
+    recorder.take(record(u"http://127.0.0.1/z"_s, LoadOutcome::cutOff, 1000));
     // Each line is on disk as soon as it is written: read while the file is still open.
     QFile written(file.path());
     QVERIFY(written.open(QIODevice::ReadOnly));
@@ -154,10 +220,42 @@ void TestRecords::resultsFileKeepsEveryLine() {
     QCOMPARE(rows[1][1], u"http://127.0.0.1/x,y"_s);
     QCOMPARE(rows[2][2], u"cut-off"_s);
     QCOMPARE(rows[2][4], QString()); // no seconds for a load cut off
-    QVERIFY(QFileInfo(file.path())
-                .fileName()
-                .endsWith(u"-%1.csv"_s.arg(QCoreApplication::applicationPid())));
-    QVERIFY(messages.shown.isEmpty());
+    QCOMPARE(recorder.unwritten(), 0);
+    QCOMPARE(statistics.total().loads, 2);
+    // A file that exists is never replaced.
+    ResultsFile again(file.path());
+    QVERIFY(!again.create());
+}
+
+// A write that fails halfway is taken back: the file holds whole lines only, and the next
+// line that fits is written whole after them. The first failure is said once.
+void TestRecords::fullDiskLeavesNoHalfLine() {
+    QTemporaryDir dir;
+    ResultsFile file(dir.filePath(u"run.csv"_s));
+    LoadStatistics statistics;
+    Recorder recorder(&file, statistics);
+    QSignalSpy failed(&recorder, &Recorder::writeFailed);
+    QVERIFY(file.create());
+    const qint64 header = QFileInfo(file.path()).size();
+    {
+        FileSizeLimit limit(static_cast<rlim_t>(header + 100));
+        recorder.take(record(u"http://127.0.0.1/short"_s, LoadOutcome::ok, 1));
+        for (int i = 0; i < 3; ++i) {
+            recorder.take(record(u"http://127.0.0.1/"_s + QString(200, u'x'), LoadOutcome::ok, 1));
+        }
+    }
+    recorder.take(record(u"http://127.0.0.1/after"_s, LoadOutcome::ok, 1));
+    QCOMPARE(recorder.unwritten(), 3);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(statistics.total().loads, 5); // every load counts, written or not
+    QFile written(file.path());
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    QVERIFY(bytes.endsWith("\r\n"));
+    const auto rows = readCsv(bytes);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[1][1], u"http://127.0.0.1/short"_s);
+    QCOMPARE(rows[2][1], u"http://127.0.0.1/after"_s);
 }
 
 // A folder that cannot be written is said once; recording goes on.
@@ -166,15 +264,16 @@ void TestRecords::unwritableResultsFolder() {
     QFile blocker(dir.filePath(u"results"_s));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    FakeMessages messages;
-    ResultsFile file(dir.filePath(u"results"_s), messages);
+    ResultsFile file(dir.filePath(u"results/run.csv"_s));
     LoadStatistics statistics;
-    LoadRecorder recorder(file, statistics);
+    Recorder recorder(&file, statistics);
+    QSignalSpy failed(&recorder, &Recorder::writeFailed);
     for (int i = 0; i < 3; ++i) {
-        recorder.record(report(u"a"_s, u"ok"_s, 10), 0);
+        recorder.take(record(u"a"_s, LoadOutcome::ok, 10));
     }
-    QCOMPARE(messages.shown.size(), 1);
-    QVERIFY(messages.shown[0].contains(dir.filePath(u"results"_s)));
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(failed.at(0).at(0).toString().contains(dir.filePath(u"results"_s)));
+    QCOMPARE(recorder.unwritten(), 3);
     QCOMPARE(statistics.total().loads, 3);
 }
 
@@ -184,7 +283,7 @@ void TestRecords::windowFollowsTheRecords() {
     FakeClipboard clipboard;
     StatisticsWindow window(statistics, clipboard);
     const auto add = [&statistics](const QString& address, qint64 ms) {
-        statistics.add({QDateTime::currentDateTimeUtc(), report(address, u"ok"_s, ms), 0});
+        statistics.add(record(address, LoadOutcome::ok, ms));
     };
     add(u"slow"_s, 900);
     add(u"fast"_s, 10);

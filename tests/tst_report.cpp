@@ -75,9 +75,10 @@ void TestReport::formats_data() {
 }
 
 // The same counts in every format: a has 4 loads (3 ok, 1 http error) with ms 100, 200,
-// 300, 400: median 200, p95, p99 and max 400, 0.8 a second over the 5 s run; b one failed
-// (50 ms) and one cut off; in total 6 loads, 1.2 a second, 2 of them while the host was busy
-// above 90 %.
+// 300, 400: median 200, p75 300, p95, p99 and max 400; b one failed (50 ms) and one cut off;
+// in total 6 loads, 2 of them while the host was busy above 90 %. The six loads started over
+// 5 s, one a second: the run is 6 s long (one step each), so a made 0.667 loads a second and
+// all together 1.
 void TestReport::formats() {
     QFETCH(QString, format);
     QString out;
@@ -96,7 +97,7 @@ void TestReport::formats() {
             QStringList row;
             for (const char* key :
                  {"address", "loads", "ok", "http_errors", "failed", "cut_off", "median_ms",
-                  "p95_ms", "p99_ms", "max_ms", "loads_per_s", "busy_loads"}) {
+                  "p75_ms", "p95_ms", "p99_ms", "max_ms", "loads_per_s", "busy_loads"}) {
                 const QJsonValue v = o.value(QLatin1String(key));
                 row.append(v.isString() ? v.toString()
                            : v.isNull() ? QString()
@@ -112,14 +113,16 @@ void TestReport::formats() {
                                            : line.split(u' ', Qt::SkipEmptyParts));
         }
     }
-    QCOMPARE(rows[0], QStringList({u"http://h/a"_s, u"4"_s, u"3"_s, u"1"_s, u"0"_s, u"0"_s,
-                                   u"200"_s, u"400"_s, u"400"_s, u"400"_s, u"0.8"_s, u"2"_s}));
+    QCOMPARE(rows[0],
+             QStringList({u"http://h/a"_s, u"4"_s, u"3"_s, u"1"_s, u"0"_s, u"0"_s, u"200"_s,
+                          u"300"_s, u"400"_s, u"400"_s, u"400"_s, u"0.667"_s, u"2"_s}));
     // b: only the failed load has a load time (the cut-off's 9000 ms is none).
-    QCOMPARE(rows[1].mid(0, 10), QStringList({u"http://h/b"_s, u"2"_s, u"0"_s, u"0"_s, u"1"_s,
-                                              u"1"_s, u"50"_s, u"50"_s, u"50"_s, u"50"_s}));
-    QCOMPARE(rows[2].mid(0, 7),
-             QStringList({u"total"_s, u"6"_s, u"3"_s, u"1"_s, u"1"_s, u"1"_s, u"200"_s}));
-    QCOMPARE(rows[2].mid(10), QStringList({u"1.2"_s, u"2"_s}));
+    QCOMPARE(rows[1].mid(0, 11),
+             QStringList({u"http://h/b"_s, u"2"_s, u"0"_s, u"0"_s, u"1"_s, u"1"_s, u"50"_s, u"50"_s,
+                          u"50"_s, u"50"_s, u"50"_s}));
+    QCOMPARE(rows[2].mid(0, 8),
+             QStringList({u"total"_s, u"6"_s, u"3"_s, u"1"_s, u"1"_s, u"1"_s, u"200"_s, u"300"_s}));
+    QCOMPARE(rows[2].mid(11), QStringList({u"1"_s, u"2"_s}));
 }
 
 void TestReport::arguments_data() {
@@ -153,10 +156,13 @@ void TestReport::arguments() {
 namespace {
 AddressStatistics loads(int ok, int failed, std::initializer_list<double> ms) {
     AddressStatistics total;
-    total.loads = ok + failed;
-    total.ok = ok;
-    total.failed = failed;
-    total.ms = ms;
+    auto time = ms.begin();
+    for (int i = 0; i < ok + failed; ++i) {
+        LoadRecord record;
+        record.outcome = i < ok ? LoadOutcome::ok : LoadOutcome::failed;
+        record.ms = time != ms.end() ? static_cast<qint64>(*time++) : 0;
+        total.add(record);
+    }
     return total;
 }
 } // namespace

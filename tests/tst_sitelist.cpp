@@ -140,7 +140,7 @@ void TestSiteList::loadReplacesTheListAndKeepsTheIndex() {
     form.cboAddress->addItems({u"old1"_s, u"old2"_s});
     form.cboAddress->setEditText(u"typed"_s);
     form.curtime->setText(u"9"_s);
-    form.state.currentAddressIndex = 1;
+    harness.session().setCurrentAddressIndex(1);
     harness.writeFile(u"links.txt"_s, "new1\r\nnew2\r\nnew3\r\n");
 
     form.mOpen->trigger();
@@ -149,7 +149,7 @@ void TestSiteList::loadReplacesTheListAndKeepsTheIndex() {
     QCOMPARE(form.cboAddress->itemText(0), u"new1"_s);
     QCOMPARE(form.cboAddress->currentText(), QString());
     QCOMPARE(form.curtime->text(), u"0"_s);
-    QCOMPARE(form.state.currentAddressIndex, 1);
+    QCOMPARE(harness.session().currentAddressIndex(), 1);
     QVERIFY(harness.fake().navigations.isEmpty());
 }
 

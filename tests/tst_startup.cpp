@@ -110,7 +110,7 @@ void TestStartup::storedValues() {
     QCOMPARE(form.interval->text(), u"4x"_s);
     QCOMPARE(form.LinkPath->text(), u"sites.txt"_s);
     QCOMPARE(form.cboAddress->count(), 2);
-    QCOMPARE(form.state.currentAddressIndex, 0);
+    QCOMPARE(harness.session().currentAddressIndex(), 0);
     QVERIFY(harness.fake().navigations.isEmpty()); // start-up loads no page
 }
 

@@ -44,7 +44,10 @@ void TestWindow::initTestCase() {
     // The tables below are in twips at the usual 15 twips a pixel.
     QCOMPARE(twips::perPixelX(), 15.0);
     QCOMPARE(twips::perPixelY(), 15.0);
-    m_form = std::make_unique<FrmBrowser>(new FakeBrowser);
+    auto* browser = new FakeBrowser;
+    auto* control = new BrowserControl(*browser);
+    browser->setParent(control);
+    m_form = std::make_unique<FrmBrowser>(control);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }

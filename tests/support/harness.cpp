@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include "browsercontrol.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -8,7 +10,9 @@ Harness::Harness(BrowserControl* browser, const QString& config) {
     store = std::make_unique<RecordingStore>(config.isEmpty() ? configFolder() : config);
     if (!browser) {
         fakeBrowser = new FakeBrowser;
-        browser = fakeBrowser;
+        browser = new BrowserControl(*fakeBrowser);
+        fakeBrowser->setParent(browser);
+        browser->setFocusPolicy(Qt::StrongFocus);
     }
     program = std::make_unique<Program>(
         browser, Services{*store, starter, clipboard, &messages,

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "browsercontrol.h"
 #include "fakebrowser.h"
 #include "fakes.h"
 #include "frmbrowser.h"
 #include "inisettingsstore.h"
 #include "program.h"
+#include "session.h"
 #include "settingstable.h"
 
 #include <QStringList>
@@ -35,13 +37,14 @@ private:
 };
 
 // The whole program on a fresh program folder and settings store of its own, with fake
-// processes, message boxes and clipboard. The browser is a fake unless one is given.
+// processes, message boxes and clipboard. The browser is a fake unless a control is given.
 class Harness {
 public:
     // `configFolder` defaults to a fresh folder of the harness's own.
     explicit Harness(BrowserControl* browser = nullptr, const QString& configFolder = {});
 
     FrmBrowser& form() { return program->form(); }
+    Session& session() { return program->session(); }
     FakeBrowser& fake() { return *fakeBrowser; }
     QString programFolder() const { return folder.path() + QStringLiteral("/prog"); }
     QString configFolder() const { return folder.path() + QStringLiteral("/config"); }

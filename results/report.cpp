@@ -1,6 +1,6 @@
 #include "report.h"
 
-#include "loadstatistics.h"
+#include "csv.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,40 +8,36 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList headings = {u"address"_s, u"loads"_s,   u"ok"_s,          u"http_errors"_s,
-                              u"failed"_s,  u"cut_off"_s, u"median_ms"_s,   u"p95_ms"_s,
-                              u"p99_ms"_s,  u"max_ms"_s,  u"loads_per_s"_s, u"busy_loads"_s};
-
-struct Row {
-    const AddressStatistics& stats;
-    QString name;
-    int busy;
-};
+const QStringList headings = {u"address"_s,   u"loads"_s,   u"ok"_s,        u"http_errors"_s,
+                              u"failed"_s,    u"cut_off"_s, u"median_ms"_s, u"p75_ms"_s,
+                              u"p95_ms"_s,    u"p99_ms"_s,  u"max_ms"_s,    u"loads_per_s"_s,
+                              u"busy_loads"_s};
 
 // The values of a row, as numbers where they are numbers; absent ones are null.
-QJsonArray values(const Row& row, double seconds) {
-    const AddressStatistics& s = row.stats;
+QJsonArray values(const AddressStatistics& s, const QString& name,
+                  const std::optional<double>& seconds) {
     const auto optional = [](const std::optional<double>& v) {
         return v ? QJsonValue(*v) : QJsonValue();
     };
-    return {row.name,
+    return {name,
             s.loads,
             s.ok,
             s.httpErrors,
             s.failed,
             s.cutOff,
             optional(s.median()),
+            optional(s.p75()),
             optional(s.p95()),
             optional(s.p99()),
             optional(s.max()),
-            seconds > 0 ? QJsonValue(std::round(s.loads / seconds * 1000) / 1000) : QJsonValue(),
-            row.busy};
+            seconds && *seconds > 0 ? QJsonValue(std::round(s.loads / *seconds * 1000) / 1000)
+                                    : QJsonValue(),
+            s.busy};
 }
 
 QString text(const QJsonValue& value) {
@@ -51,43 +47,43 @@ QString text(const QJsonValue& value) {
     return value.isString() ? value.toString() : QString::number(value.toDouble(), 'g', 12);
 }
 
-QString csvField(const QString& field) {
-    if (field.contains(u',') || field.contains(u'"') || field.contains(u'\n')) {
-        return u'"' + QString(field).replace(u"\""_s, u"\"\""_s) + u'"';
-    }
-    return field;
-}
-
 } // namespace
 
-bool isReportFormat(const QString& format) {
+bool Report::isFormat(const QString& format) {
     return format == u"text"_s || format == u"csv"_s || format == u"json"_s;
 }
 
-QString report(const std::vector<LoadRecord>& records, const QString& format) {
-    LoadStatistics statistics;
-    std::map<QString, int> busy;
-    QDateTime first;
-    QDateTime last;
-    for (const LoadRecord& record : records) {
-        statistics.add(record);
-        if (record.report.hostBusy && *record.report.hostBusy > LoadStatistics::busyHost) {
-            ++busy[record.report.address];
-        }
-        first = first.isValid() ? std::min(first, record.time) : record.time;
-        last = last.isValid() ? std::max(last, record.time) : record.time;
+void Report::add(const LoadRecord& record) {
+    m_statistics.add(record);
+    const qint64 start = record.startMs;
+    m_firstStart = m_firstStart ? std::min(*m_firstStart, start) : start;
+    m_lastStart = m_lastStart ? std::max(*m_lastStart, start) : start;
+    m_lastEnd = m_lastEnd ? std::max(*m_lastEnd, start + record.ms) : start + record.ms;
+}
+
+std::optional<double> Report::runSeconds() const {
+    if (m_runSeconds) {
+        return m_runSeconds;
     }
-    const double seconds = first.isValid() ? first.msecsTo(last) / 1000.0 : 0;
-    std::vector<Row> rows;
-    for (const AddressStatistics& stats : statistics.rows()) {
-        rows.push_back({stats, stats.address, busy[stats.address]});
+    const int n = m_statistics.total().loads;
+    if (n < 2 || !m_firstStart || !m_lastStart || *m_lastStart <= *m_firstStart) {
+        return std::nullopt;
     }
-    rows.push_back({statistics.total(), u"total"_s, statistics.busyLoads()});
+    // n loads started over (last - first): each load stands for one step of the run.
+    return static_cast<double>(*m_lastStart - *m_firstStart) / 1000.0 * n / (n - 1);
+}
+
+QString Report::render(const QString& format) const {
+    const std::optional<double> seconds = runSeconds();
+    QList<QJsonArray> rows;
+    for (const AddressStatistics& stats : m_statistics.rows()) {
+        rows.append(values(stats, stats.address, seconds));
+    }
+    rows.append(values(m_statistics.total(), u"total"_s, seconds));
 
     if (format == u"json"_s) {
         QJsonArray addresses;
-        for (const Row& row : rows) {
-            const QJsonArray fields = values(row, seconds);
+        for (const QJsonArray& fields : rows) {
             QJsonObject object;
             for (qsizetype i = 0; i < headings.size(); ++i) {
                 object.insert(headings[i], fields[i]);
@@ -97,9 +93,9 @@ QString report(const std::vector<LoadRecord>& records, const QString& format) {
         return QString::fromUtf8(QJsonDocument(addresses).toJson(QJsonDocument::Indented));
     }
     QList<QStringList> table = {headings};
-    for (const Row& row : rows) {
+    for (const QJsonArray& values : rows) {
         QStringList fields;
-        for (const QJsonValue& value : values(row, seconds)) {
+        for (const QJsonValue& value : values) {
             fields.append(text(value));
         }
         table.append(fields);
@@ -107,11 +103,7 @@ QString report(const std::vector<LoadRecord>& records, const QString& format) {
     QString out;
     if (format == u"csv"_s) {
         for (const QStringList& fields : table) {
-            QStringList quoted;
-            for (const QString& field : fields) {
-                quoted.append(csvField(field));
-            }
-            out += quoted.join(u',') + u"\r\n"_s;
+            out += QString::fromUtf8(csv::line(fields));
         }
         return out;
     }

@@ -2,6 +2,9 @@
 
 #include "twips.h"
 
+BrowserControl::BrowserControl(Browser& browser, QWidget* parent)
+    : QWidget(parent), m_browser(browser) {}
+
 double BrowserControl::Top() const {
     return twips::fromPixelsY(y());
 }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// How a load ended: the page arrived (`ok`), the server answered with an error status
+// (`http-error`), no page arrived (`failed`), or the load was given up before it ended
+// (`cut-off`: the next step came, the page replaced it, the run ended).
+enum class LoadOutcome { ok, httpError, failed, cutOff };
+
+QString outcomeName(LoadOutcome outcome);
+std::optional<LoadOutcome> outcomeFromName(QStringView name);
+
+// One load, from its start to its close: what the results file keeps of it. Every figure that
+// was not measured is absent, never 0.
+struct LoadRecord {
+    qint64 startMs = 0; // when the load started, in ms since the epoch (UTC)
+    QString address;    // as the engine loaded it, any password replaced by ***
+    LoadOutcome outcome = LoadOutcome::failed;
+    std::optional<int> status;  // the main document's HTTP status
+    std::optional<int> seconds; // the whole seconds the window showed for it
+    qint64 ms = 0;              // from the start to the engine's end of the load, or to the cut
+    // The main document's Navigation Timing, in ms from the start of its navigation, and its
+    // transfer size; absent where the document was not the server's.
+    std::optional<double> ttfbMs;
+    std::optional<double> domMs;
+    std::optional<double> loadMs;
+    std::optional<qint64> bytes;
+    std::optional<double> hostBusy; // percent of all cores busy during the load
+    QString error;                  // why it was not ok; empty when it was
+    std::optional<int> user;        // the user of the run that made it, from 1
+
+    bool ended() const { return outcome != LoadOutcome::cutOff; }
+
+    // The results file's columns, in order.
+    static const QStringList& columns();
+    // The record's fields as the file writes them; empty where a value does not exist.
+    QStringList fields() const;
+};
+
+Q_DECLARE_METATYPE(LoadRecord)
+
+// The time column: ISO 8601 in UTC to the millisecond.
+QString isoTime(qint64 msSinceEpoch);
+std::optional<qint64> fromIsoTime(QStringView text);
+
+// An address as it may be written down: a password it holds becomes ***.
+QString withoutPassword(const QString& address);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "failure.h"
+#include "loadrecord.h"
+
+#include <QObject>
+#include <QString>
+
+// What a session uses of its browser: the engine's page, or a fake in the tests. Every load the
+// browser makes, whether the program asked for it or the page started it itself, is closed
+// exactly once and comes out as one record.
+class Browser : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Starts loading the address and returns at once; the load under way, if any, is closed
+    // first. A text that makes no address loads nothing.
+    virtual void Navigate(const QString& address) = 0;
+    // The name of the page shown: its title, or its address when it has none.
+    virtual Outcome<QString> LocationName() const = 0;
+    // The address of the page shown.
+    virtual Outcome<QString> LocationURL() const = 0;
+    // True while a load is open.
+    virtual bool Busy() const = 0;
+    // Whether the engine keeps an HTTP cache: off, every view requests the page and its
+    // resources as a first-time visitor does. Taken at the next navigation.
+    virtual void setCacheEnabled(bool) {}
+    // The run ends: the load under way, if any, is closed now.
+    virtual void endRun() {}
+
+signals:
+    // The main frame's navigation has committed: the page shown is another.
+    void NavigateComplete2();
+    // A load has closed: ended (ok, http-error, failed) or cut off.
+    void loadClosed(const LoadRecord& record);
+};

@@ -1,0 +1,354 @@
+#include "loadtracker.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The reason phrase of an HTTP status, as a server sends it.
+QString httpReason(int status) {
+    switch (status) {
+    case 400:
+        return u"Bad Request"_s;
+    case 401:
+        return u"Unauthorized"_s;
+    case 402:
+        return u"Payment Required"_s;
+    case 403:
+        return u"Forbidden"_s;
+    case 404:
+        return u"Not Found"_s;
+    case 405:
+        return u"Method Not Allowed"_s;
+    case 406:
+        return u"Not Acceptable"_s;
+    case 407:
+        return u"Proxy Authentication Required"_s;
+    case 408:
+        return u"Request Timeout"_s;
+    case 409:
+        return u"Conflict"_s;
+    case 410:
+        return u"Gone"_s;
+    case 411:
+        return u"Length Required"_s;
+    case 412:
+        return u"Precondition Failed"_s;
+    case 413:
+        return u"Content Too Large"_s;
+    case 414:
+        return u"URI Too Long"_s;
+    case 415:
+        return u"Unsupported Media Type"_s;
+    case 416:
+        return u"Range Not Satisfiable"_s;
+    case 417:
+        return u"Expectation Failed"_s;
+    case 418:
+        return u"I'm a teapot"_s;
+    case 421:
+        return u"Misdirected Request"_s;
+    case 422:
+        return u"Unprocessable Content"_s;
+    case 423:
+        return u"Locked"_s;
+    case 424:
+        return u"Failed Dependency"_s;
+    case 425:
+        return u"Too Early"_s;
+    case 426:
+        return u"Upgrade Required"_s;
+    case 428:
+        return u"Precondition Required"_s;
+    case 429:
+        return u"Too Many Requests"_s;
+    case 431:
+        return u"Request Header Fields Too Large"_s;
+    case 451:
+        return u"Unavailable For Legal Reasons"_s;
+    case 500:
+        return u"Internal Server Error"_s;
+    case 501:
+        return u"Not Implemented"_s;
+    case 502:
+        return u"Bad Gateway"_s;
+    case 503:
+        return u"Service Unavailable"_s;
+    case 504:
+        return u"Gateway Timeout"_s;
+    case 505:
+        return u"HTTP Version Not Supported"_s;
+    case 506:
+        return u"Variant Also Negotiates"_s;
+    case 507:
+        return u"Insufficient Storage"_s;
+    case 508:
+        return u"Loop Detected"_s;
+    case 510:
+        return u"Not Extended"_s;
+    case 511:
+        return u"Network Authentication Required"_s;
+    default:
+        return u"HTTP %1"_s.arg(status);
+    }
+}
+
+// The same document's address, whatever the engine made of a trailing slash or a fragment.
+QString comparable(const QUrl& url) {
+    return url
+        .adjusted(QUrl::RemoveFragment | QUrl::StripTrailingSlash | QUrl::NormalizePathSegments)
+        .toString(QUrl::FullyEncoded);
+}
+
+// A document whose navigation began this long before the load did is an older one.
+constexpr double originSlackMs = 100;
+
+} // namespace
+
+LoadTracker::Clock LoadTracker::Clock::system() {
+    auto monotonic = std::make_shared<QElapsedTimer>();
+    monotonic->start();
+    return {[monotonic] { return monotonic->elapsed(); },
+            [] { return QDateTime::currentMSecsSinceEpoch(); }, [] { return CpuLoad::sample(); }};
+}
+
+LoadTracker::LoadTracker(QObject* parent) : QObject(parent), m_clock(Clock::system()) {}
+
+LoadTracker::Phase LoadTracker::phase() const {
+    return m_load ? m_load->phase : Phase::none;
+}
+
+quint64 LoadTracker::load() const {
+    return m_load ? m_load->id : 0;
+}
+
+QUrl LoadTracker::address() const {
+    return m_load ? m_load->address : QUrl();
+}
+
+bool LoadTracker::committedYet() const {
+    return m_load && m_load->committed;
+}
+
+bool LoadTracker::awaitingStart() const {
+    return m_load && m_load->phase == Phase::asked && !m_load->requestSeen && !m_load->started &&
+           !m_load->committed;
+}
+
+bool LoadTracker::knows(const QUrl& url) const {
+    const QString wanted = comparable(url);
+    for (const QUrl& known : m_load->known) {
+        if (comparable(known) == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void LoadTracker::open(Request origin, const QUrl& url, Phase phase) {
+    Load load;
+    load.id = ++m_next;
+    load.origin = origin;
+    load.address = url;
+    load.known = {url};
+    load.startMonotonic = m_clock.monotonicMs();
+    load.startWall = m_clock.wallMs();
+    load.cpuAtStart = m_clock.cpu();
+    load.phase = phase;
+    load.requestSeen = origin != Request::program;
+    load.started = phase == Phase::underWay;
+    m_load = std::move(load);
+}
+
+void LoadTracker::asked(const QUrl& url) {
+    closeOpen(nextStep);
+    open(Request::program, url, Phase::asked);
+}
+
+void LoadTracker::requested(const QUrl& url, Request who) {
+    if (m_load && !m_load->committed && m_load->phase != Phase::ended) {
+        if (who == Request::program || who == Request::redirect) {
+            // The program's own navigation, or the server sending it elsewhere.
+            m_load->requestSeen = true;
+            m_load->known.append(url);
+            return;
+        }
+    } else if (who == Request::program) {
+        return; // nothing of the program's is waiting: not a navigation of this page's loads
+    }
+    // The page navigates by itself (a link, a form, a script, a refresh).
+    closeOpen(replacedByPage);
+    open(Request::page, url, Phase::asked);
+}
+
+void LoadTracker::started(const QUrl& url) {
+    if (m_load && m_load->phase == Phase::asked) {
+        m_load->started = true;
+        m_load->phase = Phase::underWay;
+        m_load->known.append(url);
+        return;
+    }
+    if (m_load && m_load->phase == Phase::underWay && !m_load->committed && knows(url)) {
+        return;
+    }
+    // A load nobody announced: the page's own.
+    closeOpen(replacedByPage);
+    open(Request::page, url, Phase::underWay);
+}
+
+void LoadTracker::commit() {
+    if (!m_load->committed) {
+        m_load->committed = true;
+        emit navigationCommitted();
+    }
+}
+
+void LoadTracker::committed(const QUrl& url) {
+    if (!m_load) {
+        return; // the page moved within itself between loads: no load of its own
+    }
+    if (awaitingStart()) {
+        // A navigation the engine made within the page shown (a fragment): it ends here.
+        m_load->sameDocument = true;
+        m_load->known.append(url);
+        m_load->committed = true;
+        emit navigationCommitted();
+        endNow(LoadOutcome::ok);
+        return;
+    }
+    m_load->known.append(url);
+    if (m_load->phase == Phase::asked) {
+        m_load->phase = Phase::underWay;
+    }
+    if (!m_load->committed) {
+        commit();
+    } else {
+        emit navigationCommitted(); // a move within the page while it loads
+    }
+}
+
+void LoadTracker::endNow(LoadOutcome outcome) {
+    m_load->outcome = outcome;
+    m_load->phase = Phase::ended;
+    m_load->endMonotonic = m_clock.monotonicMs();
+    emit loadEnded(m_load->id, m_load->serversDocument);
+}
+
+void LoadTracker::ended(const End& end) {
+    if (!m_load || m_load->phase == Phase::ended || !knows(end.url)) {
+        return; // not the open load's end: one replaced or closed before
+    }
+    if (awaitingStart()) {
+        return; // the end of whatever the engine did before this load began
+    }
+    if (end.succeeded) {
+        m_load->outcome = LoadOutcome::ok;
+        m_load->status = end.status;
+    } else if (end.status && *end.status >= 400) {
+        m_load->outcome = LoadOutcome::httpError;
+        m_load->status = end.status;
+        m_load->error = httpReason(*end.status);
+    } else if (end.status) {
+        m_load->outcome = LoadOutcome::ok;
+        m_load->status = end.status;
+    } else {
+        m_load->outcome = LoadOutcome::failed;
+        m_load->error = end.error.isEmpty() ? u"the load failed"_s : end.error;
+    }
+    m_load->serversDocument = m_load->outcome != LoadOutcome::failed && !end.errorPage;
+    // An end with a document commits it, also where the engine said nothing (a load of the
+    // address shown).
+    if (m_load->outcome != LoadOutcome::failed || end.errorPage) {
+        commit();
+    }
+    endNow(m_load->outcome);
+}
+
+void LoadTracker::measured(quint64 load, const Figures& figures) {
+    if (!m_load || m_load->id != load || m_load->phase != Phase::ended) {
+        return;
+    }
+    if (!m_load->sameDocument && m_load->serversDocument && figures.timeOrigin &&
+        *figures.timeOrigin < static_cast<double>(m_load->startWall) - originSlackMs) {
+        // The document is older than this load: the end was that of the load it replaced, at
+        // the same address. This one is still under way.
+        m_load->phase = Phase::underWay;
+        m_load->outcome = LoadOutcome::failed;
+        m_load->status.reset();
+        m_load->error.clear();
+        return;
+    }
+    close(figures);
+}
+
+void LoadTracker::rendererGone(const QString& why) {
+    if (!m_load) {
+        return;
+    }
+    if (m_load->phase == Phase::ended) {
+        close({});
+        return;
+    }
+    if (!m_load->committed) {
+        return; // the navigation goes on in a new renderer
+    }
+    m_load->outcome = LoadOutcome::failed;
+    m_load->serversDocument = false;
+    m_load->error = why.isEmpty() ? QString(rendererEnded) : u"%1 (%2)"_s.arg(rendererEnded, why);
+    m_load->endMonotonic = m_clock.monotonicMs();
+    m_load->phase = Phase::ended;
+    close({});
+}
+
+void LoadTracker::nothingStarted() {
+    if (!awaitingStart()) {
+        return;
+    }
+    m_load->error = QString(noLoadStarted);
+    endNow(LoadOutcome::failed);
+}
+
+void LoadTracker::endRun() {
+    closeOpen(runEnded);
+}
+
+void LoadTracker::closeOpen(QLatin1StringView why) {
+    if (!m_load) {
+        return;
+    }
+    if (m_load->phase != Phase::ended) {
+        m_load->outcome = LoadOutcome::cutOff;
+        m_load->status.reset();
+        m_load->serversDocument = false;
+        m_load->error = QString(why);
+        m_load->endMonotonic = m_clock.monotonicMs();
+    }
+    close({});
+}
+
+void LoadTracker::close(const Figures& figures) {
+    Load load = std::move(*m_load);
+    m_load.reset();
+
+    LoadRecord record;
+    record.startMs = load.startWall;
+    record.address = withoutPassword(load.address.toString(QUrl::FullyEncoded));
+    record.outcome = load.outcome;
+    record.status = load.status;
+    record.ms = std::max<qint64>(0, load.endMonotonic - load.startMonotonic);
+    record.error = load.outcome == LoadOutcome::ok ? QString() : load.error;
+    // Only the server's own document has figures of the server's.
+    if (load.serversDocument && !load.sameDocument) {
+        record.ttfbMs = figures.ttfbMs;
+        record.domMs = figures.domMs;
+        record.loadMs = figures.loadMs;
+        record.bytes = figures.bytes;
+    }
+    const auto now = m_clock.cpu();
+    if (load.cpuAtStart && now) {
+        record.hostBusy = CpuLoad::busyPercent(*load.cpuAtStart, *now);
+    }
+    emit closed(record);
+}

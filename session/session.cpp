@@ -1,0 +1,123 @@
+#include "session.h"
+
+#include "browser.h"
+#include "textnumber.h"
+
+using namespace Qt::StringLiterals;
+
+Session::Session(Browser& browser, QObject* parent) : QObject(parent), m_browser(browser) {
+    connect(&m_browser, &Browser::loadClosed, this, &Session::takeClosedLoad);
+}
+
+namespace {
+// Sets a text and says so, when it changes.
+template <typename Signal>
+void change(Session* session, QString& field, const QString& text, Signal signal) {
+    if (field != text) {
+        field = text;
+        emit(session->*signal)(text);
+    }
+}
+} // namespace
+
+void Session::setAddress(const QString& text) {
+    change(this, m_address, text, &Session::addressChanged);
+}
+void Session::setSeconds(const QString& text) {
+    change(this, m_seconds, text, &Session::secondsChanged);
+}
+void Session::setViews(const QString& text) {
+    change(this, m_views, text, &Session::viewsChanged);
+}
+void Session::setLoadTime(const QString& text) {
+    change(this, m_loadTime, text, &Session::loadTimeChanged);
+}
+void Session::setDelay(const QString& text) {
+    change(this, m_delay, text, &Session::delayChanged);
+}
+
+void Session::setCycle(int value) {
+    if (m_cycle != value) {
+        m_cycle = value;
+        emit cycleChanged(value);
+    }
+}
+
+void Session::tick() {
+    // A counter that is not a number counts as 0.
+    const qint64 counter = textnumber::toFloor(m_seconds).value_or(0) + 1;
+    setSeconds(textnumber::plain(counter));
+
+    // A delay that is not a number (emptied while the user types, say) takes no step.
+    const auto delay = textnumber::toFloor(m_delay);
+    if (!delay || *delay > counter) {
+        return;
+    }
+    if (m_cycle == 1) {
+        emit stepping(m_index);
+        NextAddress();
+    }
+}
+
+void Session::NextAddress() {
+    if (m_list.count() <= 0) {
+        return;
+    }
+    m_index = static_cast<qint16>(m_index + 1);
+    if (m_index >= m_list.count()) {
+        m_index = 0;
+    }
+    select(m_index);
+}
+
+void Session::select(int index) {
+    setAddress(m_list.entry(index));
+    emit entrySelected(index);
+    chooseAddress();
+}
+
+void Session::chooseAddress() {
+    if (m_listUpdating) {
+        return;
+    }
+    emit loadStarting();
+    setSeconds(u"0"_s);
+    m_browser.Navigate(m_address);
+}
+
+void Session::confirmAddress() {
+    chooseAddress();
+    m_index = 0;
+}
+
+void Session::loadList(const QStringList& entries) {
+    setSeconds(u"0"_s);
+    m_list.clear();
+    setAddress(QString());
+    m_list.append(entries);
+}
+
+void Session::endRun() {
+    m_browser.endRun();
+}
+
+// Each step stands on its own: one that fails is skipped and the next runs.
+void Session::takeClosedLoad(const LoadRecord& closed) {
+    LoadRecord record = closed;
+    if (record.ended()) {
+        if (const auto views = textnumber::toFloor(m_views)) {
+            setViews(textnumber::plain(*views + 1));
+        }
+        // A load time is a 16-bit value: a counter beyond it gives 0.
+        const qint16 loadTime = textnumber::toFloor16(m_seconds).value_or(0);
+        setLoadTime(textnumber::plain(loadTime));
+        record.seconds = loadTime;
+    }
+    if (m_user && !record.user) {
+        record.user = m_user;
+    }
+    if (record.ended()) {
+        emit downloadComplete(record);
+    }
+    emit loadRecorded(record);
+}

@@ -44,9 +44,9 @@ QString skippedLine(const QStringList& skipped) {
     for (const QString& entry : skipped.mid(0, named)) {
         quoted.append(u"\"%1\""_s.arg(entry.left(80)));
     }
-    QString line = u"vantrel: %1 entries of the site list make no address and are skipped: %2"_s
-                       .arg(skipped.size())
-                       .arg(quoted.join(u", "_s));
+    QString line =
+        u"vantrel: site list entries that make no address, skipped (%1): %2"_s.arg(skipped.size())
+            .arg(quoted.join(u", "_s));
     if (skipped.size() > named) {
         line += u", ..."_s;
     }
@@ -153,6 +153,7 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
         }
         user.clock = std::make_unique<QTimer>();
         user.clock->setInterval(1s);
+        user.clock->setTimerType(Qt::PreciseTimer); // a coarse one may step up to 5 % early
         QObject::connect(user.clock.get(), &QTimer::timeout, &session, &Session::tick);
         users.push_back(std::move(user));
     }

@@ -122,6 +122,9 @@ FrmBrowser::FrmBrowser(BrowserControl* webControl, QWidget* parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(u"Timer1"_s);
     Timer1->setInterval(1000ms);
+    // A coarse timer may tick up to 5 % early: a page that takes 960 ms would be cut off by a
+    // step that comes before its second is up.
+    Timer1->setTimerType(Qt::PreciseTimer);
     timTimer = new QTimer(this);
     timTimer->setObjectName(u"timTimer"_s);
     timTimer->setInterval(5ms);

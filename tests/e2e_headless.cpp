@@ -3,6 +3,7 @@
 #include "csvreader.h"
 #include "httpfixture.h"
 #include "loadrecord.h"
+#include "programrun.h"
 #include "snapshot.h"
 
 #include <QDir>
@@ -18,52 +19,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Every process descending from `root`, as /proc shows them now.
-std::set<int> descendants(int root) {
-    std::map<int, std::vector<int>> children;
-    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
-        bool isPid = false;
-        const int pid = entry.toInt(&isPid);
-        QFile stat(u"/proc/%1/stat"_s.arg(entry));
-        if (!isPid || !stat.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        // pid (name) state ppid ...: the name may hold blanks and parentheses.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (rest.size() > 1) {
-            children[rest[1].toInt()].push_back(pid);
-        }
-    }
-    std::set<int> found;
-    std::vector<int> open = {root};
-    while (!open.empty()) {
-        const int pid = open.back();
-        open.pop_back();
-        for (int child : children[pid]) {
-            if (found.insert(child).second) {
-                open.push_back(child);
-            }
-        }
-    }
-    return found;
-}
-
-bool alive(int pid) {
-    QFile stat(u"/proc/%1/stat"_s.arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    const QByteArray line = stat.readAll();
-    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
-}
-
 int resultLines(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? static_cast<int>(file.readAll().count("\r\n")) - 1 : 0;
+    return static_cast<int>(resultRows(path).size());
 }
-
 } // namespace
 
 class TestHeadless : public QObject {
@@ -80,53 +38,18 @@ private slots:
     void signalEndsTheRun();
 
 private:
-    // Starts the program in the test's program folder, with no display and a settings folder
-    // of its own.
-    void start(QProcess& program, const QStringList& arguments);
-    // Waits for the program to end while the loopback server keeps answering.
-    bool finished(QProcess& program, int timeoutMs);
-    QString writeList(const QStringList& addresses);
+    void start(QProcess& program, const QStringList& arguments) {
+        m_dir->start(program, arguments);
+    }
+    QString writeList(const QStringList& addresses) { return m_dir->writeList(addresses); }
 
     HttpFixture m_server;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ProgramFolder> m_dir;
 };
 
 void TestHeadless::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(QDir().mkpath(m_dir->filePath(u"prog"_s)));
-    QVERIFY(QDir().mkpath(m_dir->filePath(u"config"_s)));
-    QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + u"/../vantrel"_s,
-                        m_dir->filePath(u"prog/vantrel"_s)));
-}
-
-void TestHeadless::start(QProcess& program, const QStringList& arguments) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(u"DISPLAY"_s);
-    environment.remove(u"WAYLAND_DISPLAY"_s);
-    environment.remove(u"QT_QPA_PLATFORM"_s);
-    environment.remove(u"QT_LOGGING_RULES"_s);
-    environment.insert(u"XDG_CONFIG_HOME"_s, m_dir->filePath(u"config"_s));
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(m_dir->path());
-    program.start(m_dir->filePath(u"prog/vantrel"_s), arguments);
-}
-
-bool TestHeadless::finished(QProcess& program, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (program.state() != QProcess::NotRunning && clock.elapsed() < timeoutMs) {
-        QTest::qWait(50);
-    }
-    return program.state() == QProcess::NotRunning;
-}
-
-QString TestHeadless::writeList(const QStringList& addresses) {
-    const QString path = m_dir->filePath(u"list.txt"_s);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(addresses.join(u"\r\n"_s).toUtf8() + "\r\n");
-    }
-    return path;
+    m_dir = std::make_unique<ProgramFolder>();
+    QVERIFY(m_dir->ready());
 }
 
 // Six loads at a delay of one second, with no X server: six lines in a new file under the
@@ -142,9 +65,9 @@ void TestHeadless::sixLoadsWithoutADisplay() {
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QVERIFY2(program.exitCode() == 0, qPrintable(err));
 
-    const QStringList files = QDir(m_dir->filePath(u"prog/results"_s)).entryList({u"*.csv"_s});
+    const QStringList files = QDir(m_dir->path(u"prog/results"_s)).entryList({u"*.csv"_s});
     QCOMPARE(files.size(), 1);
-    QFile file(m_dir->filePath(u"prog/results/"_s + files.first()));
+    QFile file(m_dir->path(u"prog/results/"_s + files.first()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QList<QStringList> rows = readCsv(file.readAll());
     QCOMPARE(rows.size(), 7); // the header and six loads
@@ -154,10 +77,9 @@ void TestHeadless::sixLoadsWithoutADisplay() {
     }
     QVERIFY(m_server.targets().filter(u"/page"_s).size() >= 6);
     for (const QString& title : {u"A"_s, u"B"_s}) {
-        const QImage picture(m_dir->filePath(u"pictures/"_s +
-                                             Snapshot::snapshotName(m_server.page(title)) +
-                                             u".bmp"_s),
-                             "BMP");
+        const QImage picture(
+            m_dir->path(u"pictures/"_s + Snapshot::snapshotName(m_server.page(title)) + u".bmp"_s),
+            "BMP");
         QVERIFY(!picture.isNull());
         QVERIFY(picture.width() > 100 && picture.height() > 100);
     }
@@ -169,7 +91,7 @@ void TestHeadless::sixLoadsWithoutADisplay() {
     for (const QString& line : err.split(u'\n', Qt::SkipEmptyParts)) {
         QVERIFY2(line.startsWith(u"vantrel: "_s), qPrintable(line));
     }
-    QCOMPARE(QDir(m_dir->filePath(u"config"_s)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+    QCOMPARE(QDir(m_dir->path(u"config"_s)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList());
 }
 
@@ -181,8 +103,8 @@ void TestHeadless::twoCopiesAndTheirReport() {
                     u"--results"_s, u"runs/c.csv"_s});
     QVERIFY(finished(program, 90000));
     QVERIFY2(program.exitCode() == 0, program.readAllStandardError().constData());
-    const QString first = m_dir->filePath(u"runs/c-1.csv"_s);
-    const QString second = m_dir->filePath(u"runs/c-2.csv"_s);
+    const QString first = m_dir->path(u"runs/c-1.csv"_s);
+    const QString second = m_dir->path(u"runs/c-2.csv"_s);
     QCOMPARE(resultLines(first), 3);
     QCOMPARE(resultLines(second), 3);
     const QString out = QString::fromUtf8(program.readAllStandardOutput());
@@ -205,7 +127,7 @@ void TestHeadless::noLoadSucceeds() {
                     u"refused.csv"_s});
     QVERIFY(finished(program, 60000));
     QCOMPARE(program.exitCode(), 3);
-    QCOMPARE(resultLines(m_dir->filePath(u"refused.csv"_s)), 2);
+    QCOMPARE(resultLines(m_dir->path(u"refused.csv"_s)), 2);
 }
 
 // "--results -": the lines go to standard output, where a container's log takes them, and
@@ -222,7 +144,7 @@ void TestHeadless::resultsOnStandardOutput() {
     QCOMPARE(rows.first().first(), u"time"_s);
     QCOMPARE(rows.last().size(), LoadRecord::columns().size());
     QVERIFY(program.readAllStandardError().contains("\ntotal "));
-    QVERIFY(!QDir(m_dir->filePath(u"prog/results"_s)).exists());
+    QVERIFY(!QDir(m_dir->path(u"prog/results"_s)).exists());
 }
 
 void TestHeadless::badArguments_data() {
@@ -279,8 +201,8 @@ void TestHeadless::badArguments() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, problem);
     writeList({m_server.page(u"never"_s)});
-    QFile(m_dir->filePath(u"empty.txt"_s)).open(QIODevice::WriteOnly);
-    QFile r2(m_dir->filePath(u"r-2.csv"_s));
+    QFile(m_dir->path(u"empty.txt"_s)).open(QIODevice::WriteOnly);
+    QFile r2(m_dir->path(u"r-2.csv"_s));
     QVERIFY(r2.open(QIODevice::WriteOnly));
     r2.close();
     const int requests = m_server.requests();
@@ -313,8 +235,8 @@ void TestHeadless::signalEndsTheRun() {
     start(program, {u"--headless"_s, u"--list"_s, list, u"--duration"_s, u"300"_s, u"--copies"_s,
                     QString::number(copies), u"--results"_s, u"s.csv"_s});
     const QStringList files =
-        copies == 1 ? QStringList{m_dir->filePath(u"s.csv"_s)}
-                    : QStringList{m_dir->filePath(u"s-1.csv"_s), m_dir->filePath(u"s-2.csv"_s)};
+        copies == 1 ? QStringList{m_dir->path(u"s.csv"_s)}
+                    : QStringList{m_dir->path(u"s-1.csv"_s), m_dir->path(u"s-2.csv"_s)};
     const auto allHaveLines = [&files] {
         return std::all_of(files.begin(), files.end(),
                            [](const QString& file) { return resultLines(file) >= 2; });

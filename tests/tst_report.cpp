@@ -3,6 +3,8 @@
 #include "commandline.h"
 #include "loadstatistics.h"
 #include "progressline.h"
+#include "report.h"
+#include "resultsreader.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +42,11 @@ private slots:
     void arguments();
     void progressOnATerminal();
     void progressInALog();
+    void badLines_data();
+    void badLines();
+    void strayQuoteCostsOneLine();
+    void filesOfEarlierVersions();
+    void csvQuotesEveryLineEnd();
 
 private:
     int run(const QStringList& arguments, QString& out, QString& err) const;
@@ -198,6 +205,104 @@ void TestReport::progressInALog() {
     QVERIFY(text.endsWith(u"vantrel: 2 loads, 0 failures, median 5 ms, 0 s\n"_s));
     progress.end();
     QCOMPARE(text.count(u'\n'), 2);
+}
+
+namespace {
+// The report over results files given as text.
+struct Reading {
+    Report report;
+    qint64 badLines = 0;
+    QStringList problems;
+};
+void readFiles(Reading& reading, const QList<QByteArray>& files) {
+    for (const QByteArray& bytes : files) {
+        ResultsReader reader([&reading](LoadRecord&& record) { reading.report.add(record); });
+        reader.read(bytes, u"f.csv"_s);
+        reading.badLines += reader.badLines();
+        reading.problems += reader.problems();
+    }
+}
+const QByteArray current = "time,address,outcome,status,seconds,ms,ttfb_ms,dom_ms,load_ms,"
+                           "bytes,host_busy,error,user\r\n";
+const QByteArray good = "2026-12-12T10:00:00.000Z,http://h/a,ok,200,0,100,5.0,,,10,20.0,,1\r\n";
+} // namespace
+
+void TestReport::badLines_data() {
+    QTest::addColumn<QByteArray>("line");
+    const auto row = [](const char* name, const char* line) {
+        QTest::newRow(name) << QByteArray(line) + "\r\n";
+    };
+    row("ms huge", "2026-12-12T10:00:00.000Z,http://h/a,ok,,0,1e300,,,,,,,1");
+    row("ms inf", "2026-12-12T10:00:00.000Z,http://h/a,ok,,0,inf,,,,,,,1");
+    row("ms nan", "2026-12-12T10:00:00.000Z,http://h/a,ok,,0,nan,,,,,,,1");
+    row("ms negative", "2026-12-12T10:00:00.000Z,http://h/a,ok,,0,-5,,,,,,,1");
+    row("ms a fraction", "2026-12-12T10:00:00.000Z,http://h/a,ok,,0,5.5,,,,,,,1");
+    row("ms missing", "2026-12-12T10:00:00.000Z,http://h/a,ok,,0,,,,,,,,1");
+    row("ttfb nan", "2026-12-12T10:00:00.000Z,http://h/a,ok,,0,5,nan,,,,,,1");
+    row("busy above 100", "2026-12-12T10:00:00.000Z,http://h/a,ok,,0,5,,,,,101,,1");
+    row("status not HTTP", "2026-12-12T10:00:00.000Z,http://h/a,ok,99999,0,5,,,,,,,1");
+    row("seconds beyond 16 bits", "2026-12-12T10:00:00.000Z,http://h/a,ok,,70000,5,,,,,,,1");
+    row("user 0", "2026-12-12T10:00:00.000Z,http://h/a,ok,,0,5,,,,,,,0");
+    row("unknown outcome", "2026-12-12T10:00:00.000Z,http://h/a,fine,,0,5,,,,,,,1");
+    row("no time", ",http://h/a,ok,,0,5,,,,,,,1");
+    row("a date that is none", "2026-02-30T10:00:00.000Z,http://h/a,ok,,0,5,,,,,,,1");
+    row("too few fields", "2026-12-12T10:00:00.000Z,http://h/a,ok");
+    row("too many fields", "2026-12-12T10:00:00.000Z,http://h/a,ok,,0,5,,,,,,,1,x");
+}
+
+// A field that is not a finite number in its range makes the line no record: it is named and
+// skipped, and the lines around it count.
+void TestReport::badLines() {
+    QFETCH(QByteArray, line);
+    Reading reading;
+    readFiles(reading, {current + good + line + good});
+    QCOMPARE(reading.badLines, 1);
+    QCOMPARE(reading.problems.size(), 1);
+    QVERIFY2(reading.problems[0].startsWith(u"f.csv:3: "_s), qPrintable(reading.problems[0]));
+    QCOMPARE(reading.report.statistics().total().loads, 2);
+    QCOMPARE(reading.report.statistics().total().max().value_or(-1), 100.0);
+}
+
+// One unclosed quote costs its own line, not the thousand good lines after it.
+void TestReport::strayQuoteCostsOneLine() {
+    QByteArray file = current + "2026-12-12T10:00:00.000Z,\"http://h/a,ok,,0,5,,,,,,,1\r\n";
+    for (int i = 0; i < 1000; ++i) {
+        file += good;
+    }
+    Reading reading;
+    readFiles(reading, {file});
+    QCOMPARE(reading.badLines, 1);
+    QCOMPARE(reading.report.statistics().total().loads, 1000);
+}
+
+// Files of earlier versions (no error or user column) and files joined together with their
+// headers read as they are; columns are found by their names.
+void TestReport::filesOfEarlierVersions() {
+    const QByteArray earlier = "time,address,outcome,status,seconds,ms,ttfb_ms,dom_ms,load_ms,"
+                               "bytes,host_busy\r\n"
+                               "2026-12-12T10:00:00.000Z,http://h/a,ok,,0,100,,,,,\r\n";
+    const QByteArray reordered = "address,ms,outcome,time,later_column\r\n"
+                                 "http://h/a,300,ok,2026-12-12T10:00:02.000Z,x\r\n";
+    const QByteArray withBom = "\xEF\xBB\xBF" + current + good;
+    Reading reading;
+    readFiles(reading, {earlier + current + good, reordered, withBom});
+    QCOMPARE(reading.badLines, 0);
+    QCOMPARE(reading.report.statistics().total().loads, 4);
+    QCOMPARE(reading.report.statistics().total().max().value_or(-1), 300.0);
+}
+
+// The report's CSV quotes a field holding a CR, a lone one too, so that no row splits.
+void TestReport::csvQuotesEveryLineEnd() {
+    LoadRecord record;
+    record.startMs = 1'000'000;
+    record.address = u"http://h/a\rb"_s;
+    record.outcome = LoadOutcome::ok;
+    record.ms = 5;
+    Report report;
+    report.add(record);
+    const QString out = report.render(u"csv"_s);
+    QVERIFY2(out.contains(u"\"http://h/a\rb\""_s), qPrintable(out));
+    QCOMPARE(out.count(u"\r\n"_s), 3);
 }
 
 QTEST_MAIN(TestReport)

@@ -67,6 +67,7 @@ void HttpFixture::onConnection() {
             request->clear();
             ++m_requests;
             m_targets.append(QString::fromLatin1(target));
+            m_heads.append(whole.left(whole.indexOf("\r\n\r\n")));
             answer(socket, target, whole);
         });
     }
@@ -155,6 +156,30 @@ void HttpFixture::answer(QTcpSocket* socket, const QByteArray& target, const QBy
     } else if (path == QLatin1String("/style.css")) {
         send(socket, response("200 OK", "body { color: #123456 }", {},
                               "Cache-Control: max-age=3600", "text/css"));
+    } else if (path == QLatin1String("/refreshonce")) {
+        send(socket, response("200 OK", "<html><head><title>Once</title><meta http-equiv="
+                                        "\"refresh\" content=\"0.2;url=/page?title=Refreshed\">"
+                                        "</head></html>"));
+    } else if (path == QLatin1String("/withimage")) {
+        send(socket, response("200 OK", "<html><head><title>Image</title></head><body><img src="
+                                        "\"/image?delay=" +
+                                            item("delay").toLatin1() + "\"></body></html>"));
+    } else if (path == QLatin1String("/image")) {
+        // A 1 x 1 GIF, answered late.
+        const QByteArray gif =
+            QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==");
+        const QByteArray bytes =
+            response("200 OK", gif, {}, "Cache-Control: no-store", "image/gif");
+        QTimer::singleShot(item("delay").toInt(), socket, [socket, bytes] { send(socket, bytes); });
+    } else if (path == QLatin1String("/emptymissing")) {
+        send(socket, response("404 Not Found", {}));
+    } else if (path == QLatin1String("/popups")) {
+        send(socket, response("200 OK", "<html><head><title>Popups</title></head><body><script>"
+                                        "for (let i = 0; i < 50; ++i) window.open('/page?title=P' "
+                                        "+ i);</script></body></html>"));
+    } else if (path == QLatin1String("/cookie")) {
+        send(socket, response("200 OK", "<html><head><title>Cookie</title></head></html>",
+                              "Set-Cookie: user=" + QByteArray::number(m_requests) + "\r\n"));
     } else if (path == QLatin1String("/spa")) {
         send(socket, response("200 OK", "<html><head><title>One page</title></head><body>"
                                         "<p id=a>a</p><p id=b>b</p></body></html>"));

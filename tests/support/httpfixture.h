@@ -27,6 +27,14 @@
 //                                        "pass"; 401 with a page of its own otherwise
 //   /refresh?n=K                         refreshes itself to /refresh?n=K+1 after 0.2 s
 //   /spa                                 a page with anchors for steps within it
+//   /refreshonce                         refreshes itself once, to /page?title=Refreshed,
+//                                        after 0.2 s
+//   /withimage?delay=MS                  a page holding an image that is answered after MS
+//   /image?delay=MS                      that image
+//   /emptymissing                        404 with an empty body
+//   /popups                              a page that opens 50 windows
+//   /cookie                              a page that sets the cookie user=N, N the number
+//                                        of the request
 //   /cached, /style.css                  a page and its stylesheet, both cacheable for an
 //                                        hour
 //   /static                              a page as a file server sends it: Last-Modified
@@ -47,6 +55,8 @@ public:
     int requests() const { return m_requests; }
     // The path and query of every request, in order.
     const QStringList& targets() const { return m_targets; }
+    // Every request whole (request line and headers), in order.
+    const QList<QByteArray>& heads() const { return m_heads; }
 
 private:
     void onConnection();
@@ -55,4 +65,5 @@ private:
     QTcpServer m_server;
     int m_requests = 0;
     QStringList m_targets;
+    QList<QByteArray> m_heads;
 };

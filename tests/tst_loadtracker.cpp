@@ -1,0 +1,287 @@
+// The life of each load, driven by the engine's events in every order that matters, without
+// an engine: every load that opens closes exactly once, with its own address, outcome and
+// reason, and events of a load that has closed or been replaced change nothing.
+#include "loadtracker.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The tracker on a clock the test moves by hand.
+struct Run {
+    LoadTracker tracker;
+    qint64 now = 0;
+    qint64 wall = 1'000'000;
+    QStringList closed; // "address outcome [error]"
+    QList<LoadRecord> records;
+    int commits = 0;
+    int ends = 0;
+
+    Run() {
+        tracker.setClock({[this] { return now; }, [this] { return wall + now; },
+                          [] { return std::optional<CpuLoad::Sample>(); }});
+        QObject::connect(&tracker, &LoadTracker::closed, [this](const LoadRecord& record) {
+            QString line = record.address + u' ' + outcomeName(record.outcome);
+            if (!record.error.isEmpty()) {
+                line += u" ["_s + record.error + u']';
+            }
+            closed.append(line);
+            records.append(record);
+        });
+        QObject::connect(&tracker, &LoadTracker::navigationCommitted, [this] { ++commits; });
+        QObject::connect(&tracker, &LoadTracker::loadEnded, [this] { ++ends; });
+    }
+
+    static QUrl url(const QString& name) { return QUrl(u"http://h/"_s + name); }
+
+    // One event: "ask a", "program a", "redirect a", "page a", "start a", "commit a",
+    // "end a ok|404|404page|failed", "measure", "measure old", "gone", "nothing", "endrun",
+    // "wait 100".
+    void apply(const QString& event) {
+        const QStringList words = event.split(u' ');
+        const QString& verb = words[0];
+        const QUrl address = words.size() > 1 ? url(words[1]) : QUrl();
+        if (verb == u"ask"_s) {
+            tracker.asked(address);
+        } else if (verb == u"program"_s) {
+            tracker.requested(address, LoadTracker::Request::program);
+        } else if (verb == u"redirect"_s) {
+            tracker.requested(address, LoadTracker::Request::redirect);
+        } else if (verb == u"page"_s) {
+            tracker.requested(address, LoadTracker::Request::page);
+        } else if (verb == u"start"_s) {
+            tracker.started(address);
+        } else if (verb == u"commit"_s) {
+            tracker.committed(address);
+        } else if (verb == u"end"_s) {
+            LoadTracker::End end;
+            end.url = address;
+            const QString how = words.value(2);
+            end.succeeded = how == u"ok"_s;
+            if (how.startsWith(u"404"_s)) {
+                end.status = 404;
+                end.errorPage = how == u"404page"_s;
+            }
+            if (how == u"failed"_s) {
+                end.error = u"net::ERR_CONNECTION_REFUSED"_s;
+                end.errorPage = true;
+            }
+            tracker.ended(end);
+        } else if (verb == u"measure"_s) {
+            LoadTracker::Figures figures;
+            const double origin = static_cast<double>(wall + now) - 50;
+            figures.timeOrigin = words.value(1) == u"old"_s ? origin - 10'000 : origin;
+            figures.ttfbMs = 12;
+            figures.domMs = 20;
+            figures.loadMs = 30;
+            figures.bytes = 1000;
+            tracker.measured(tracker.load(), figures);
+        } else if (verb == u"gone"_s) {
+            tracker.rendererGone(u"killed"_s);
+        } else if (verb == u"nothing"_s) {
+            tracker.nothingStarted();
+        } else if (verb == u"endrun"_s) {
+            tracker.endRun();
+        } else if (verb == u"wait"_s) {
+            now += words.value(1).toLongLong();
+        } else {
+            QFAIL(qPrintable(u"unknown event "_s + event));
+        }
+    }
+};
+} // namespace
+
+class TestLoadTracker : public QObject {
+    Q_OBJECT
+private slots:
+    void orders_data();
+    void orders();
+    void timesAndFigures();
+    void pictureWaitKeepsTheEndedLoad();
+};
+
+void TestLoadTracker::orders_data() {
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QStringList>("closed");
+    QTest::addColumn<bool>("stillOpen");
+    const auto row = [](const char* name, const char* events, QStringList closed,
+                        bool open = false) {
+        QTest::newRow(name) << QString::fromLatin1(events) << closed << open;
+    };
+    const auto h = [](const char* rest) { return u"http://h/"_s + QString::fromLatin1(rest); };
+
+    row("a load that ends", "ask a; program a; start a; commit a; end a ok; measure", {h("a ok")});
+    row("the next step cuts off a load under way", "ask a; program a; start a; ask b",
+        {h("a cut-off [next step]")}, true);
+    row("the next step during the picture wait closes the ended load with its own outcome",
+        "ask a; program a; start a; commit a; end a ok; ask b; program b; start b; commit b; "
+        "end b ok; measure",
+        {h("a ok"), h("b ok")});
+    row("a load replaced while the engine loads reports no start of its own",
+        "ask a; program a; start a; ask b; program b; commit b; end b ok; measure",
+        {h("a cut-off [next step]"), h("b ok")});
+    row("the replaced load's end at its own address is not the new load's",
+        "ask a; program a; start a; commit a; ask b; program b; end a 404; commit b; end b ok; "
+        "measure",
+        {h("a cut-off [next step]"), h("b ok")});
+    row("an end at the same address from an older document is not the new load's",
+        "ask a; program a; start a; commit a; ask a; program a; end a 404; measure old; end a ok; "
+        "measure",
+        {h("a cut-off [next step]"), h("a ok")});
+    row("a server's redirect belongs to the load",
+        "ask a; program a; start a; redirect t; "
+        "commit t; end t ok; measure",
+        {h("a ok")});
+    row("a refresh after the load closed is a load of the page's own",
+        "ask a; program a; start a; commit a; end a ok; measure; redirect r; start r; commit r; "
+        "end r ok; measure",
+        {h("a ok"), h("r ok")});
+    row("a refresh while the picture is awaited closes the ended load first",
+        "ask a; program a; start a; commit a; end a ok; redirect r; start r; commit r; end r ok; "
+        "measure",
+        {h("a ok"), h("r ok")});
+    row("the page navigating away while it loads cuts its load off",
+        "ask a; program a; start a; commit a; page m; start m; commit m; end m ok; measure",
+        {h("a cut-off [replaced by the page's own navigation]"), h("m ok")});
+    row("a load the engine starts unannounced is the page's own",
+        "ask a; program a; start a; commit a; end a ok; measure; start m; commit m; end m ok; "
+        "measure",
+        {h("a ok"), h("m ok")});
+    row("a move within the page while it loads is the same load",
+        "ask a; program a; start a; commit a; commit pushed; end pushed ok; measure", {h("a ok")});
+    row("a move within the page between loads is no load",
+        "ask a; program a; start a; commit a; end a ok; measure; commit pushed", {h("a ok")});
+    row("a step to a fragment of the page shown ends at once", "ask a#x; commit a#x; measure",
+        {h("a#x ok")});
+    row("an address that starts nothing fails", "ask j; nothing; measure",
+        {h("j failed [no load started]")});
+    row("no start after a start is nothing", "ask a; program a; start a; nothing", QStringList(),
+        true);
+    row("a renderer gone before the commit: the navigation goes on",
+        "ask a; program a; start a; gone; commit a; end a ok; measure", {h("a ok")});
+    row("a renderer gone after the commit loses the load",
+        "ask a; program a; start a; commit a; gone; end a failed",
+        {h("a failed [renderer ended (killed)]")});
+    row("a renderer gone after the end: the load keeps its outcome",
+        "ask a; program a; start a; commit a; end a ok; gone", {h("a ok")});
+    row("the end of the run cuts off the load under way", "ask a; program a; start a; endrun",
+        {h("a cut-off [run ended]")});
+    row("the end of the run closes the ended load with its outcome",
+        "ask a; program a; start a; commit a; end a ok; endrun", {h("a ok")});
+    row("the end of the run without a load records nothing", "endrun", QStringList());
+    row("an error status is an HTTP error with its reason",
+        "ask a; program a; start a; commit a; end a 404; measure", {h("a http-error [Not Found]")});
+    row("a refused connection fails with the engine's reason",
+        "ask a; program a; start a; commit a; end a failed; measure",
+        {h("a failed [net::ERR_CONNECTION_REFUSED]")});
+    row("an end of a load closed before is dropped",
+        "ask a; program a; start a; commit a; end a ok; measure; end a ok; measure; gone",
+        {h("a ok")});
+    row("events with no load are dropped", "commit x; end x ok; measure; gone; nothing",
+        QStringList());
+}
+
+void TestLoadTracker::orders() {
+    QFETCH(QString, events);
+    QFETCH(QStringList, closed);
+    QFETCH(bool, stillOpen);
+    Run run;
+    for (const QString& event : events.split(u"; "_s)) {
+        run.apply(event);
+        run.apply(u"wait 10"_s);
+    }
+    QCOMPARE(run.closed, closed);
+    QCOMPARE(run.tracker.busy(), stillOpen);
+    // Exactly once: however the run goes on, nothing closes twice.
+    run.tracker.endRun();
+    QCOMPARE(run.closed.size(), closed.size() + (stillOpen ? 1 : 0));
+}
+
+// A load's times: started when asked (or when the page asked), `ms` to the engine's end; a cut
+// to the cut. Figures of the server's document only.
+void TestLoadTracker::timesAndFigures() {
+    Run run;
+    run.apply(u"ask a"_s);
+    run.apply(u"program a"_s);
+    run.apply(u"wait 40"_s);
+    run.apply(u"start a"_s);
+    run.apply(u"wait 900"_s);
+    run.apply(u"commit a"_s);
+    run.apply(u"wait 60"_s);
+    run.apply(u"end a 404"_s);
+    QCOMPARE(run.ends, 1);
+    QCOMPARE(run.commits, 1);
+    run.apply(u"wait 300"_s); // the picture and the figures take their time
+    run.apply(u"measure"_s);
+    QCOMPARE(run.records.size(), 1);
+    const LoadRecord& a = run.records[0];
+    QCOMPARE(a.startMs, run.wall);
+    QCOMPARE(a.ms, 1000);
+    QCOMPARE(a.status.value_or(-1), 404);
+    QCOMPARE(a.ttfbMs.value_or(-1), 12.0); // the server's own error page: its figures
+    QCOMPARE(a.bytes.value_or(-1), 1000);
+
+    // The engine's own page for an error without a body has figures of its own: none kept.
+    run.apply(u"ask b"_s);
+    run.apply(u"program b"_s);
+    run.apply(u"start b"_s);
+    run.apply(u"end b 404page"_s);
+    run.apply(u"measure"_s);
+    QCOMPARE(run.records.size(), 2);
+    QCOMPARE(run.records[1].outcome, LoadOutcome::httpError);
+    QVERIFY(!run.records[1].ttfbMs && !run.records[1].bytes);
+
+    // Cut off: ms to the cut, no status, no figures.
+    run.apply(u"ask c"_s);
+    run.apply(u"start c"_s);
+    run.apply(u"wait 250"_s);
+    run.apply(u"ask d"_s);
+    QCOMPARE(run.records.size(), 3);
+    QCOMPARE(run.records[2].outcome, LoadOutcome::cutOff);
+    QCOMPARE(run.records[2].ms, 250);
+    QVERIFY(!run.records[2].status && !run.records[2].ttfbMs);
+
+    // A page's own load starts when the page asked for it, and is recorded at its address.
+    run.apply(u"endrun"_s);
+    run.apply(u"wait 500"_s);
+    const qint64 asked = run.now;
+    run.apply(u"page m"_s);
+    run.apply(u"wait 100"_s);
+    run.apply(u"start m"_s);
+    run.apply(u"commit m"_s);
+    run.apply(u"end m ok"_s);
+    run.apply(u"measure"_s);
+    QCOMPARE(run.records.last().address, u"http://h/m"_s);
+    QCOMPARE(run.records.last().startMs, run.wall + asked);
+    QCOMPARE(run.records.last().ms, 100);
+}
+
+// The step that comes while an ended load waits for its picture closes it with its own time,
+// not the time of the step.
+void TestLoadTracker::pictureWaitKeepsTheEndedLoad() {
+    Run run;
+    QSignalSpy ended(&run.tracker, &LoadTracker::loadEnded);
+    run.apply(u"ask a"_s);
+    run.apply(u"program a"_s);
+    run.apply(u"start a"_s);
+    run.apply(u"wait 950"_s);
+    run.apply(u"commit a"_s);
+    run.apply(u"end a ok"_s);
+    QCOMPARE(ended.size(), 1);
+    run.apply(u"wait 50"_s);
+    run.apply(u"ask b"_s);
+    QCOMPARE(run.records.size(), 1);
+    QCOMPARE(run.records[0].outcome, LoadOutcome::ok);
+    QCOMPARE(run.records[0].ms, 950);
+    QVERIFY(run.records[0].error.isEmpty());
+    // The figures of the closed load that come late go nowhere.
+    const quint64 late = ended.at(0).at(0).toULongLong();
+    run.tracker.measured(late, {});
+    QCOMPARE(run.records.size(), 1);
+    QVERIFY(run.tracker.busy());
+}
+
+QTEST_GUILESS_MAIN(TestLoadTracker)
+#include "tst_loadtracker.moc"

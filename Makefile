@@ -52,18 +52,21 @@ bench-headless: build
 	@scripts/bootstrap --bench
 	/usr/bin/python3 bench/headless.py
 
-# Fuzzes the site list reader and the settings store for FUZZ_SECONDS each.
+# Fuzzes the site list reader, the settings store and the results reader for FUZZ_SECONDS each.
 FUZZ_SECONDS ?= 120
 fuzz: bootstrap
 	@scripts/bootstrap --fuzz
 	CXX=clang++ CC=clang cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_FUZZ=ON
-	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_sitelist fuzz_store
-	mkdir -p $(BUILD)-fuzz/corpus/sitelist $(BUILD)-fuzz/corpus/store
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_sitelist fuzz_store fuzz_results
+	mkdir -p $(BUILD)-fuzz/corpus/sitelist $(BUILD)-fuzz/corpus/store $(BUILD)-fuzz/corpus/results
 	cp examples/links.txt $(BUILD)-fuzz/corpus/sitelist/
+	cp examples/results.csv $(BUILD)-fuzz/corpus/results/
 	QT_QPA_PLATFORM=offscreen $(BUILD)-fuzz/fuzz/fuzz_sitelist -max_total_time=$(FUZZ_SECONDS) \
 	    -timeout=5 -rss_limit_mb=2048 $(BUILD)-fuzz/corpus/sitelist
 	QT_QPA_PLATFORM=offscreen $(BUILD)-fuzz/fuzz/fuzz_store -max_total_time=$(FUZZ_SECONDS) \
 	    -timeout=5 -rss_limit_mb=2048 $(BUILD)-fuzz/corpus/store
+	$(BUILD)-fuzz/fuzz/fuzz_results -max_total_time=$(FUZZ_SECONDS) \
+	    -timeout=5 -rss_limit_mb=2048 $(BUILD)-fuzz/corpus/results
 
 # Installs into PREFIX (by default your own ~/.local): the program folder, where snapshots
 # and the site list live, is PREFIX/lib/vantrel and must be writable by you.

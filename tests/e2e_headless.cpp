@@ -194,6 +194,18 @@ void TestHeadless::badArguments_data() {
         << u"cannot make the results folder"_s;
     QTest::newRow("snapshots not a folder")
         << with({u"--loads"_s, u"3"_s, u"--snapshots"_s, list}) << u"is not a folder"_s;
+    QTest::newRow("snapshot folder cannot be made")
+        << with({u"--loads"_s, u"3"_s, u"--snapshots"_s, u"list.txt/pictures"_s, u"--results"_s,
+                 u"kept.csv"_s})
+        << u"cannot make the snapshot folder"_s;
+    QTest::newRow("only blank lines")
+        << QStringList{u"--headless"_s, u"--list"_s, u"blank.txt"_s, u"--loads"_s, u"3"_s}
+        << u"holds no usable address"_s;
+    QTest::newRow("only entries that make no address")
+        << QStringList{u"--headless"_s, u"--list"_s, u"junk.txt"_s, u"--loads"_s, u"3"_s}
+        << u"holds no usable address (3 entries make none)"_s;
+    QTest::newRow("too many users")
+        << with({u"--loads"_s, u"3"_s, u"--users"_s, u"65"_s}) << u"--users takes"_s;
 }
 
 // One line naming the problem, exit code 2, and no load made.
@@ -202,6 +214,14 @@ void TestHeadless::badArguments() {
     QFETCH(QString, problem);
     writeList({m_server.page(u"never"_s)});
     QFile(m_dir->path(u"empty.txt"_s)).open(QIODevice::WriteOnly);
+    QFile blank(m_dir->path(u"blank.txt"_s));
+    QVERIFY(blank.open(QIODevice::WriteOnly));
+    blank.write("\r\n  \r\n\r\n");
+    blank.close();
+    QFile junk(m_dir->path(u"junk.txt"_s));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("+1+1\r\n\x01\x9f\xfe garbage\r\nhttp://\r\n");
+    junk.close();
     QFile r2(m_dir->path(u"r-2.csv"_s));
     QVERIFY(r2.open(QIODevice::WriteOnly));
     r2.close();
@@ -215,6 +235,8 @@ void TestHeadless::badArguments() {
     QCOMPARE(err.count(u'\n'), 1);
     QVERIFY2(err.startsWith(u"vantrel: "_s) && err.contains(problem), qPrintable(err));
     QCOMPARE(m_server.requests(), requests);
+    // Nothing of a run that did not start is left behind: the same command can be given again.
+    QVERIFY(!QFile::exists(m_dir->path(u"kept.csv"_s)));
 }
 
 void TestHeadless::signalEndsTheRun_data() {

@@ -96,6 +96,9 @@ private slots:
     void fullDisk();
     void usersShareOneEngine();
     void oddAddressesAndPasswords();
+    void loadAfterACutOff();
+    void errorPagesAndPopups();
+    void redirectsDoNotJoinThePlan();
 
 private:
     // Runs the program to its end (at most `timeoutMs`); the rows of its results file.
@@ -106,6 +109,7 @@ private:
     HttpFixture* m_server = nullptr;
     std::unique_ptr<ProgramFolder> m_dir;
     QString m_err;
+    QString m_out;
 };
 
 void TestLoads::init() {
@@ -121,6 +125,7 @@ QList<QStringList> TestLoads::run(const QStringList& arguments, int timeoutMs, i
     m_dir->start(program, arguments + QStringList{u"--results"_s, results});
     const bool ended = finished(program, timeoutMs);
     m_err = QString::fromUtf8(program.readAllStandardError());
+    m_out = QString::fromUtf8(program.readAllStandardOutput());
     if (!ended) {
         program.kill();
         program.waitForFinished(5000);
@@ -416,7 +421,8 @@ void TestLoads::oddAddressesAndPasswords() {
         QVERIFY(!row[1].contains(u"wrong"_s));
     }
     QVERIFY(column(rows, u"address"_s).contains(u"http://user:***@127.0.0.1:%1/auth"_s.arg(port)));
-    QVERIFY(!m_err.contains(u"wrong"_s));
+    QVERIFY(!m_err.contains(u"wrong"_s) && !m_out.contains(u"wrong"_s));
+    QVERIFY(m_out.contains(u"http://user:***@127.0.0.1:%1/auth"_s.arg(port)));
     // Each load of the page that asks for a password: the engine asks, is refused, sends the
     // address's credentials once, is refused again, and the refusal is shown.
     const qsizetype authLoads =
@@ -429,6 +435,76 @@ void TestLoads::oddAddressesAndPasswords() {
              qPrintable(u"%1 for %2 loads"_s.arg(authorized).arg(authLoads)));
     QVERIFY(requests(*m_server, u"/auth"_s) <= 2 * authLoads);
     QCOMPARE(rows.size(), requests(*m_server, u"/page?title=At"_s) + authLoads);
+}
+
+// The load after one the step cut off is timed from its own start, and closes only at its
+// own end: its figures are its document's. The load under way when the run's time is up gets
+// its line too.
+void TestLoads::loadAfterACutOff() {
+    const QString slow = m_server->page(u"Slow"_s, u"ffffff"_s, 1400);
+    const QString fast = m_server->page(u"Fast"_s, u"ffffff"_s, 200);
+    const auto rows = run({u"--headless"_s, u"--list"_s, m_dir->writeList({slow, fast}),
+                           u"--delay"_s, u"1"_s, u"--duration"_s, u"7"_s},
+                          30000);
+    checkRows(rows);
+    int fastLoads = 0;
+    for (const QStringList& row : rows) {
+        if (row[11] == u"run ended"_s) {
+            QCOMPARE(row, rows.last()); // the load under way at the end, cut off by it
+            fastLoads += row[1] == fast ? 1 : 0;
+        } else if (row[1] == fast) {
+            ++fastLoads;
+            QVERIFY2(row[2] == ok, qPrintable(row.join(u',')));
+            const int ms = row[5].toInt();
+            QVERIFY2(ms >= 200 && ms < 900, qPrintable(row.join(u',')));
+            QVERIFY2(row[6].toDouble() >= 200 && row[7].toDouble() > 0 && row[8].toDouble() > 0,
+                     qPrintable(row.join(u',')));
+        } else {
+            QVERIFY2(row[2] == u"cut-off"_s && row[11] == u"next step"_s,
+                     qPrintable(row.join(u',')));
+        }
+    }
+    QVERIFY(fastLoads >= 3);
+    QCOMPARE(fastLoads, requests(*m_server, u"/page?title=Fast"_s));
+    QCOMPARE(rows.size() - fastLoads, requests(*m_server, u"/page?title=Slow"_s));
+}
+
+// An error without a body is shown in a page of the engine's own: the line has the status and
+// its reason, and none of that page's figures. A page that opens many windows is a load like
+// any other.
+void TestLoads::errorPagesAndPopups() {
+    const QString missing = m_server->url(u"/emptymissing"_s);
+    const QString popups = m_server->url(u"/popups"_s);
+    const auto rows = run({u"--headless"_s, u"--list"_s, m_dir->writeList({missing, popups}),
+                           u"--delay"_s, u"1"_s, u"--loads"_s, u"4"_s},
+                          30000);
+    checkRows(rows);
+    QCOMPARE(rows.size(), 4);
+    for (const QStringList& row : rows) {
+        if (row[1] == missing) {
+            QCOMPARE(row.mid(2, 2), QStringList({u"http-error"_s, u"404"_s}));
+            QCOMPARE(row[11], u"Not Found"_s);
+            QCOMPARE(row.mid(6, 4), QStringList({QString(), QString(), QString(), QString()}));
+        } else {
+            QCOMPARE(row[1], popups);
+            QCOMPARE(row[2], ok);
+        }
+    }
+    QCOMPARE(requests(*m_server, u"/page?title=P"_s), 0); // no popup was opened
+}
+
+// A run's site list is its plan: an address a redirect reaches does not join it, and each step
+// loads the entry that comes next.
+void TestLoads::redirectsDoNotJoinThePlan() {
+    const QString redirect = m_server->url(u"/redirect?to=/page%3Ftitle%3DTarget"_s);
+    const QString other = m_server->page(u"Other"_s);
+    const auto rows = run({u"--headless"_s, u"--list"_s, m_dir->writeList({redirect, other}),
+                           u"--delay"_s, u"1"_s, u"--loads"_s, u"4"_s},
+                          30000);
+    checkRows(rows);
+    QCOMPARE(column(rows, u"address"_s), QStringList({other, redirect, other, redirect}));
+    QCOMPARE(requests(*m_server, u"/redirect"_s), 2);
+    QCOMPARE(requests(*m_server, u"/page?title=Target"_s), 2);
 }
 
 QTEST_GUILESS_MAIN(TestLoads)

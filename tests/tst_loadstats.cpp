@@ -5,6 +5,7 @@
 #include "harness.h"
 #include "loadstats.h"
 #include "picturebox.h"
+#include "recorder.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -23,6 +24,7 @@ private slots:
     void poll();
     void pollBeforeTheBrowserIsBusy();
     void snapshotAfterTheBar();
+    void resultsThatCannotBeWrittenAreSaidOnce();
 
 private:
     static int barHeight(FrmBrowser& form, int column);
@@ -155,6 +157,22 @@ void TestLoadStats::snapshotAfterTheBar() {
     const int graphLeft = form.LoadGraph->x() - 5;
     QCOMPARE(picture.pixelColor(graphLeft + 1, 44), QColor(192, 192, 0));
     QCOMPARE(picture.pixelColor(graphLeft + 1, 42), QColor(0, 0, 0));
+}
+
+// The window says once, after the load's end has been handled, that its results cannot be
+// written; the load test goes on and every view counts.
+void TestLoadStats::resultsThatCannotBeWrittenAreSaidOnce() {
+    Harness harness;
+    harness.writeFile(u"results"_s, "a file where the results folder would be");
+    for (int i = 0; i < 3; ++i) {
+        harness.fake().end();
+        QVERIFY(harness.messages.shown.isEmpty()); // no message waits inside a load's end
+    }
+    QTRY_COMPARE(harness.messages.shown.size(), 1);
+    QVERIFY2(harness.messages.shown[0].contains(u"cannot be written"_s),
+             qPrintable(harness.messages.shown[0]));
+    QCOMPARE(harness.form().HitCount->text(), u"3"_s);
+    QCOMPARE(harness.program->recorder().unwritten(), 3);
 }
 
 QTEST_MAIN(TestLoadStats)

@@ -7,8 +7,6 @@
 #include "textnumber.h"
 #include "twips.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <cmath>
 
@@ -44,7 +42,6 @@ void Layout::Form_Resize() {
         const auto store = [this](const Setting& setting, double twipsValue) {
             const auto whole = static_cast<qint64>(std::nearbyint(twipsValue));
             settings::write(m_store, setting, textnumber::stored(whole));
-            QCoreApplication::processEvents();
         };
         // Never more than the screen shows: the next start restores what it stores.
         const QSize most = m_form.maxOuterSize();

@@ -7,6 +7,7 @@
 #include "inisettingsstore.h"
 #include "processstarter.h"
 #include "program.h"
+#include "terminationsignals.h"
 #include "webenginebrowser.h"
 
 #include <QApplication>
@@ -40,6 +41,8 @@ UserBrowser userBrowser(bool pictures, QObject* parent) {
 // A load test without a window: one copy in this process on the offscreen screen (no display
 // needed), with its users, or several copies, each a process of its own.
 int headless(int& argc, char** argv, const QStringList& arguments) {
+    // A run asked to stop while it starts ends as cleanly as one asked later.
+    TerminationSignals::catchEarly();
     QTextStream out(stdout);
     QTextStream err(stderr);
     const auto parsed = parseHeadless(arguments);

@@ -27,14 +27,25 @@ void handle(int signal, void (*handler)(int)) {
 }
 } // namespace
 
-TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
+void TerminationSignals::catchEarly() {
+    if (pipeEnds[0] >= 0) {
+        return;
+    }
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pipeEnds) != 0) {
+        pipeEnds[0] = pipeEnds[1] = -1;
         return; // the signals keep ending the process as they do by default
+    }
+    handle(SIGINT, onSignal);
+    handle(SIGTERM, onSignal);
+}
+
+TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
+    catchEarly();
+    if (pipeEnds[1] < 0) {
+        return;
     }
     m_notifier = new QSocketNotifier(pipeEnds[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readSignals);
-    handle(SIGINT, onSignal);
-    handle(SIGTERM, onSignal);
 }
 
 TerminationSignals::~TerminationSignals() {

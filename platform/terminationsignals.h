@@ -10,6 +10,10 @@ class QSocketNotifier;
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
+    // Catches the signals from now on, before any event loop or application object exists: one
+    // that comes meanwhile is delivered as soon as a TerminationSignals reads them.
+    static void catchEarly();
+
     explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;
 

@@ -251,6 +251,11 @@ void TestLoads::signalDuringStartUp() {
     qInfo() << "ended" << clock.elapsed() << "ms after the signal, exit" << program.exitStatus()
             << program.exitCode();
     QVERIFY(clock.elapsed() < 3000);
+    if (afterResults) {
+        // The run had begun: it ended as it ends on its own, summary and all.
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QVERIFY(program.readAllStandardOutput().contains("\ntotal "));
+    }
     while (std::any_of(tree.begin(), tree.end(), alive) && clock.elapsed() < 10000) {
         QTest::qWait(100);
     }

@@ -1,8 +1,10 @@
 #include "commandline.h"
 
 #include "headlessoptions.h"
+#include "headlessrun.h"
 #include "report.h"
 #include "resultsreader.h"
+#include "wholefile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -15,10 +17,11 @@ namespace {
 QString usage() {
     return u"Usage: vantrel                        open the load tester's window\n"_s +
            headlessUsage() +
-           u"       vantrel --report FILE... [--format text|csv|json]\n"
+           u"       vantrel --report FILE... [--format text|csv|json|junit|html]\n"
+           u"               [--output FILE] [--fail-if EXPR]...\n"
            u"                                      sum up results files: per address\n"
            u"                                      and in total, loads, outcomes,\n"
-           u"                                      median, p95, p99 and max ms\n"
+           u"                                      percentiles, Web Vitals, thresholds\n"
            u"       vantrel --help | --version\n"_s;
 }
 
@@ -29,14 +32,30 @@ int fail(QTextStream& err, const QString& problem) {
 
 int runReport(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     QString format = u"text"_s;
+    QString output;
     QStringList files;
+    std::vector<Threshold> thresholds;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == u"--format"_s) {
             if (i + 1 >= arguments.size() || !Report::isFormat(arguments[i + 1])) {
-                return fail(err, u"--format takes text, csv or json"_s);
+                return fail(err, u"--format takes text, csv, json, junit or html"_s);
             }
             format = arguments[++i];
+        } else if (argument == u"--output"_s) {
+            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) {
+                return fail(err, u"--output needs a file"_s);
+            }
+            output = arguments[++i];
+        } else if (argument == u"--fail-if"_s) {
+            if (i + 1 >= arguments.size()) {
+                return fail(err, u"--fail-if needs a threshold"_s);
+            }
+            auto threshold = Threshold::parse(arguments[++i]);
+            if (const QString* wrong = std::get_if<QString>(&threshold)) {
+                return fail(err, *wrong);
+            }
+            thresholds.push_back(std::get<Threshold>(std::move(threshold)));
         } else if (argument.startsWith(u"--"_s)) {
             return fail(err, u"unknown option %1 for --report"_s.arg(argument));
         } else {
@@ -47,6 +66,7 @@ int runReport(const QStringList& arguments, QTextStream& out, QTextStream& err) 
         return fail(err, u"--report needs at least one results file"_s);
     }
     Report summary;
+    summary.setThresholds(thresholds);
     for (const QString& path : files) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -62,9 +82,17 @@ int runReport(const QStringList& arguments, QTextStream& out, QTextStream& err) 
                 << " more lines skipped" << Qt::endl;
         }
     }
-    out << summary.render(format);
-    out.flush();
-    return 0;
+    const QString rendered = summary.render(format);
+    if (output.isEmpty()) {
+        out << rendered;
+        out.flush();
+    } else {
+        QString reason;
+        if (!writeWholeFile(output, rendered.toUtf8(), &reason)) {
+            return fail(err, u"cannot write %1: %2"_s.arg(output, reason));
+        }
+    }
+    return reportThresholds(summary, err) ? 0 : exitcode::thresholds;
 }
 
 } // namespace

@@ -182,6 +182,7 @@ int runCopies(const HeadlessOptions& options, const QString& executable, QTextSt
 
     // The summary reads every file whole, as the report does.
     Report summary;
+    summary.setThresholds(options.thresholds);
     for (const Copy& copy : copies) {
         QFile file(copy.results.path());
         if (file.open(QIODevice::ReadOnly)) {
@@ -202,8 +203,12 @@ int runCopies(const HeadlessOptions& options, const QString& executable, QTextSt
     if (allRefused) {
         return exitcode::refused;
     }
+    const bool thresholdsHeld = reportThresholds(summary, err);
     if (anyUnwritten) {
         return exitcode::unwritten;
+    }
+    if (!thresholdsHeld) {
+        return exitcode::thresholds;
     }
     return summary.statistics().total().ok > 0 ? exitcode::finished : exitcode::noLoadOk;
 }

@@ -81,6 +81,9 @@ QStringList HeadlessOptions::copyArguments(const QString& resultsFile) const {
     if (cache) {
         arguments << u"--cache"_s;
     }
+    if (!paint) {
+        arguments << u"--no-paint"_s;
+    }
     return arguments;
 }
 
@@ -96,8 +99,12 @@ std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& argument
             options.quiet = true;
             continue;
         }
+        if (option == u"--no-paint"_s) {
+            options.paint = false;
+            continue;
+        }
         if (!QStringList{u"--list"_s, u"--delay"_s, u"--loads"_s, u"--duration"_s, u"--results"_s,
-                         u"--snapshots"_s, u"--copies"_s, u"--users"_s}
+                         u"--snapshots"_s, u"--copies"_s, u"--users"_s, u"--fail-if"_s}
                  .contains(option)) {
             return u"unknown option %1 for --headless"_s.arg(option);
         }
@@ -128,6 +135,13 @@ std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& argument
             options.results = value == u"-"_s ? value : QFileInfo(value).absoluteFilePath();
         } else if (option == u"--snapshots"_s) {
             options.snapshots = QFileInfo(value).absoluteFilePath();
+        } else if (option == u"--fail-if"_s) {
+            auto threshold = Threshold::parse(value);
+            if (const QString* wrong = std::get_if<QString>(&threshold)) {
+                problem = *wrong;
+            } else {
+                options.thresholds.push_back(std::get<Threshold>(std::move(threshold)));
+            }
         } else if (option == u"--users"_s) {
             options.users = number(1, HeadlessOptions::maxUsers);
         } else {
@@ -184,7 +198,14 @@ QString headlessUsage() {
            u"                                      engine and results file (up to 64)\n"
            u"         --users N                    run N users in each copy, sharing its\n"
            u"                                      engine (up to 64)\n"
+           u"         --no-paint                   pages are not painted: no FCP, LCP or CLS,\n"
+           u"                                      about a third less CPU a load\n"
            u"         --quiet                      no progress line and no summary\n"
+           u"         --fail-if EXPR               a threshold the run must hold (repeatable):\n"
+           u"                                      STATISTIC:FIGURE<VALUE, p95:lcp_ms<2500,\n"
+           u"                                      or RATE<VALUE, failed_rate<1%; @ADDRESS\n"
+           u"                                      for one address\n"
            u"       Exit status: 0 the run finished, 2 bad arguments or an unusable site\n"
-           u"       list, 3 no load succeeded, 5 results lines could not be written.\n"_s;
+           u"       list, 3 no load succeeded, 4 a threshold failed, 5 results lines\n"
+           u"       could not be written.\n"_s;
 }

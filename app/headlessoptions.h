@@ -1,5 +1,7 @@
 #pragma once
 
+#include "threshold.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,10 +21,13 @@ struct HeadlessOptions {
     int copies = 1;
     int users = 1;      // sessions of one process, sharing one engine
     bool quiet = false; // no progress line and no summary
+    bool paint = true;  // pages are painted in views (false: no paint figures, less CPU)
     // The site list's addresses, in order: the run's plan. Entries that make no address are
     // left out, and named in `skipped`.
     QStringList plan;
     QStringList skipped;
+    // Rules the run must hold (`--fail-if`), judged over the loads of every copy and user.
+    std::vector<Threshold> thresholds;
 
     static constexpr int maxCopies = 64;
     static constexpr int maxUsers = 64;

@@ -70,6 +70,17 @@ struct User {
 
 } // namespace
 
+bool reportThresholds(const Report& report, QTextStream& err) {
+    bool held = true;
+    for (const ThresholdResult& result : report.thresholdResults()) {
+        if (!result.passed) {
+            held = false;
+            err << "vantrel: threshold failed: " << result.describe() << Qt::endl;
+        }
+    }
+    return held;
+}
+
 void keepOnlyOwnMessages() {
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) {
         toolkitHandler = qInstallMessageHandler(ownMessagesOnly);
@@ -97,9 +108,10 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
             << file.errorString() << Qt::endl;
         return exitcode::refused;
     }
-    LoadStatistics statistics;
-    Recorder recorder(&file, statistics);
     Report summary;
+    const LoadStatistics& statistics = summary.statistics();
+    summary.setThresholds(options.thresholds);
+    Recorder recorder(&file, summary);
     QObject::connect(&recorder, &Recorder::writeFailed, qApp,
                      [&progress](const QString& path, const QString& reason) {
                          progress.say(
@@ -137,7 +149,6 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
         QObject::connect(&session, &Session::loadRecorded, &recorder,
                          [&](const LoadRecord& record) {
                              recorder.take(record);
-                             summary.add(record);
                              if (!options.quiet) {
                                  progress.show(statistics.total());
                              }
@@ -196,10 +207,14 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
         }
         text.flush();
     }
+    const bool thresholdsHeld = reportThresholds(summary, err);
     if (recorder.unwritten() > 0) {
         err << "vantrel: " << recorder.unwritten() << " of " << recorder.recorded()
             << " results lines could not be written to " << file.path() << Qt::endl;
         return exitcode::unwritten;
+    }
+    if (!thresholdsHeld) {
+        return exitcode::thresholds;
     }
     return statistics.total().ok > 0 ? exitcode::finished : exitcode::noLoadOk;
 }

@@ -6,6 +6,7 @@
 
 class Browser;
 class QObject;
+class Report;
 class QTextStream;
 struct HeadlessOptions;
 
@@ -23,10 +24,15 @@ using BrowserFactory = std::function<UserBrowser(int user, QObject* parent)>;
 // the time asked for are done, or SIGINT or SIGTERM arrives; the loads under way then are
 // closed as cut off by the run's end. Then it prints the summary of its results.
 // Returns the exit code: 0 the run finished, 2 the results file or the snapshot folder cannot
-// be made, 3 no load succeeded, 5 lines of the results file could not be written.
+// be made, 3 no load succeeded, 4 a threshold failed, 5 lines of the results file could not
+// be written.
 // Needs a running application object.
 int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, QTextStream& out,
                 QTextStream& err, bool terminal);
+
+// Says on standard error each threshold of the report that failed, one line each; true when
+// every threshold held.
+bool reportThresholds(const Report& report, QTextStream& err);
 
 // Leaves out of standard error the toolkit's and the engine's own diagnostics, which say
 // nothing to someone running a load test, unless QT_LOGGING_RULES asks for them.

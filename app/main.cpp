@@ -20,21 +20,27 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A user's browser of a run without a window: an engine page alone, or, where pictures are
-// wanted, one shown in a view on the offscreen screen.
-UserBrowser userBrowser(bool pictures, QObject* parent) {
+// A user's browser of a run without a window: an engine page shown in a view on the
+// offscreen screen, as the window shows it, so that the engine paints it (a page it does not
+// paint has no first or largest contentful paint and shifts no layout). A load closes once
+// its page has painted; where pictures are wanted, once that frame has reached the view.
+UserBrowser userBrowser(bool pictures, bool paint, QObject* parent) {
     auto* page = new EnginePage(parent);
-    page->page(); // the engine starts now, before the run does
-    if (!pictures) {
+    if (!paint) {
+        page->page(); // the engine starts now, before the run does
         return {page, {}};
     }
     auto* view = new QWebEngineView;
+    view->resize(1024, 768); // a common screen's size: what the page lays out for
     QObject::connect(page, &QObject::destroyed, view, &QObject::deleteLater);
     QObject::connect(page, &EnginePage::pageMade, view, &QWebEngineView::setPage);
-    view->setPage(page->page());
-    view->resize(1024, 768);
+    page->setPaintWanted(true);
+    page->setPicturesWanted(pictures);
+    page->page(); // the engine starts now, before the run does
     view->show();
-    page->setPicturesWanted(true);
+    if (!pictures) {
+        return {page, {}};
+    }
     return {page, [view] { return view->grab().toImage(); }};
 }
 
@@ -58,16 +64,15 @@ int headless(int& argc, char** argv, const QStringList& arguments) {
         return runCopies(options, ProgramInfo::current().executable(), out, err, terminal);
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    EnginePage::prepareEnvironment();
     const bool pictures = !options.snapshots.isEmpty();
-    // Pages need no widgets: the widgets' application only where views take pictures.
-    std::unique_ptr<QGuiApplication> application =
-        pictures ? std::make_unique<QApplication>(argc, argv)
-                 : std::make_unique<QGuiApplication>(argc, argv);
+    EnginePage::prepareEnvironment();
+    QApplication application(argc, argv); // for the views the engine paints in
     QCoreApplication::setApplicationName(u"VanTrel"_s);
+    const bool paint = options.paint || pictures;
     return runHeadless(
-        options, [pictures](int, QObject* parent) { return userBrowser(pictures, parent); }, out,
-        err, terminal);
+        options,
+        [pictures, paint](int, QObject* parent) { return userBrowser(pictures, paint, parent); },
+        out, err, terminal);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "picturebox.h"
 #include "qtmessagebox.h"
 #include "recorder.h"
+#include "report.h"
 #include "resultsfile.h"
 #include "session.h"
 #include "sessionbinding.h"
@@ -38,8 +39,8 @@ using namespace Qt::StringLiterals;
 Program::Program(BrowserControl* browser, Services services) {
     const ProgramInfo& program = services.program;
     m_results = std::make_unique<ResultsFile>(ResultsFile::newPath(program.folder));
-    m_statistics = std::make_unique<LoadStatistics>();
-    m_recorder = std::make_unique<Recorder>(m_results.get(), *m_statistics);
+    m_report = std::make_unique<Report>();
+    m_recorder = std::make_unique<Recorder>(m_results.get(), *m_report);
     m_session = std::make_unique<Session>(browser->browser());
     m_session->setUser(1);
     m_form = std::make_unique<FrmBrowser>(browser);
@@ -82,6 +83,8 @@ Program::Program(BrowserControl* browser, Services services) {
     // Every load that closes is kept; a results line that cannot be written is said once,
     // after the load's end has been handled (no message waits inside it).
     QObject::connect(&session, &Session::loadRecorded, m_recorder.get(), &Recorder::take);
+    QObject::connect(&session, &Session::loadRecorded, &form,
+                     [this](const LoadRecord& record) { noteFailure(record); });
     QObject::connect(
         m_recorder.get(), &Recorder::writeFailed, &form,
         [&messages](const QString& path, const QString& reason) {
@@ -102,25 +105,70 @@ Program::~Program() {
 
 StatisticsWindow& Program::statisticsWindow() {
     if (!m_statisticsWindow) {
-        m_statisticsWindow = new StatisticsWindow(*m_statistics, *m_clipboard, m_form.get());
+        m_statisticsWindow = new StatisticsWindow(*m_report, *m_clipboard, m_form.get());
     }
     return *m_statisticsWindow;
 }
 
-// Beside the main window, where there is room on its screen.
-void Program::showStatistics() {
+// Beside the main window on its screen: to its right, else to its left, else below it; where
+// none of them has room for the whole table, on the side with the most room, narrower (its
+// table scrolls), and never over the main window.
+void Program::showStatistics(bool activate) {
     StatisticsWindow& window = statisticsWindow();
     if (!window.isVisible()) {
-        QPoint at = m_form->frameGeometry().topRight() + QPoint(8, 0);
-        if (const QScreen* screen = m_form->screen()) {
-            const QRect room = screen->availableGeometry();
-            at.setX(std::max(room.left(), std::min(at.x(), room.right() - window.width())));
-            at.setY(std::max(room.top(), std::min(at.y(), room.bottom() - window.height())));
+        const QRect main = m_form->frameGeometry();
+        const QRect room = m_form->screen() ? m_form->screen()->availableGeometry() : QRect();
+        constexpr int gap = 8;
+        constexpr int narrowest = 320;
+        // A frame of the window manager's own around it, as the main window has.
+        const QSize frame = main.size() - m_form->geometry().size();
+        const int wanted = window.widthNeeded() + frame.width();
+        const int height = window.height() + frame.height();
+        const int right = room.right() - main.right() - gap;
+        const int left = main.left() - gap - room.left();
+        const int below = room.bottom() - main.bottom() - gap;
+        int width = wanted;
+        QPoint at;
+        if (right >= wanted) {
+            at = QPoint(main.right() + gap, main.top());
+        } else if (left >= wanted) {
+            at = QPoint(main.left() - gap - wanted, main.top());
+        } else if (below >= height) {
+            width = std::min(wanted, room.width());
+            at = QPoint(std::min(main.left(), room.right() - width), main.bottom() + gap);
+        } else if (std::max(right, left) >= narrowest) {
+            width = std::max(right, left);
+            at = right >= left ? QPoint(main.right() + gap, main.top())
+                               : QPoint(room.left(), main.top());
+        } else {
+            width = std::min(wanted, room.width());
+            at = main.topRight() + QPoint(gap, 0); // a screen too small: it may cover
         }
+        window.resize(width - frame.width(), window.height());
+        at.setX(std::max(room.left(), std::min(at.x(), room.right() - width)));
+        at.setY(std::max(room.top(), std::min(at.y(), room.bottom() - height)));
         window.move(at);
     }
+    window.setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     window.show();
-    window.raise();
+    if (activate) {
+        window.raise();
+        window.activateWindow();
+    }
+}
+
+// Loads that do not end well count as views, not as errors: the first of them opens the
+// statistics beside the window (without taking the focus), and "View > Statistics" counts
+// them.
+void Program::noteFailure(const LoadRecord& record) {
+    if (record.outcome != LoadOutcome::failed && record.outcome != LoadOutcome::httpError) {
+        return;
+    }
+    ++m_failures;
+    m_form->mStatistics->setText(u"S&tatistics (%1 failed)"_s.arg(m_failures));
+    if (m_failures == 1) {
+        showStatistics(false);
+    }
 }
 
 void Program::start() {

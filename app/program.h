@@ -10,6 +10,7 @@ class Clipboard;
 class CycleDriver;
 class FrmBrowser;
 class Launcher;
+struct LoadRecord;
 class Layout;
 class LoadStatistics;
 class LoadStats;
@@ -19,6 +20,7 @@ class NavigateComplete;
 class Opener;
 class ProcessStarter;
 class Recorder;
+class Report;
 class ResultsFile;
 class Session;
 class SessionBinding;
@@ -66,21 +68,25 @@ public:
     Startup& startup() { return *m_startup; }
     Layout& layout() { return *m_layout; }
     Launcher& launcher() { return *m_launcher; }
-    LoadStatistics& statistics() { return *m_statistics; }
+    Report& report() { return *m_report; }
     ResultsFile& results() { return *m_results; }
     Recorder& recorder() { return *m_recorder; }
     // "View > Statistics", made when first asked for.
     StatisticsWindow& statisticsWindow();
-    void showStatistics();
+    // Shows it beside the main window; `activate` gives it the focus, as the menu does.
+    void showStatistics(bool activate = true);
+    // Loads that failed or got an error status, so far.
+    int failures() const { return m_failures; }
 
 private:
     void connectControls();
     void connectMenus();
+    void noteFailure(const LoadRecord& record);
 
     // Declared in the order they are made, so that they go in the reverse one: the window, and
     // with it every connection to the handlers, before the handlers; the results last.
     std::unique_ptr<ResultsFile> m_results;
-    std::unique_ptr<LoadStatistics> m_statistics;
+    std::unique_ptr<Report> m_report;
     std::unique_ptr<Recorder> m_recorder;
     std::unique_ptr<MessageBox> m_ownMessages;
     std::unique_ptr<Opener> m_ownOpener;
@@ -100,4 +106,5 @@ private:
     std::unique_ptr<FrmBrowser> m_form;
     Clipboard* m_clipboard = nullptr;
     StatisticsWindow* m_statisticsWindow = nullptr; // a child window of the form
+    int m_failures = 0;
 };

@@ -10,9 +10,13 @@ VanTrel / peer:
   - CPU per load,
   - the recorded load time of a page the server holds 1.5 s, against that hold (VanTrel's
     `ms`, the peer's Navigation Timing duration),
-  - ten browsers: ten VanTrel copies (`--copies 10`) against the peer driving ten sessions.
-Beside them, VanTrel's CPU per load with its results file on disk and with the lines sent
-down a pipe (`--results -`) instead, which shows what keeping every result on disk costs.
+  - ten browsers: ten VanTrel copies (`--copies 10`) and ten users in one VanTrel process
+    (`--users 10`, one engine) against the peer driving ten sessions.
+Beside them, VanTrel against itself: ten users in one process against ten copies; one user now
+against the build named by VANTREL_BEFORE (a run without a window as it was before: the whole
+window off screen), when given; the users one process carries per GiB (the most users whose
+loads at a delay of 1 s all end ok while the host stays below 90 % busy); and the CPU per load
+with its results file on disk and with the lines sent down a pipe (`--results -`) instead.
 
 Writes bench/results-headless.md. BENCH_QUICK=1 for a short run.
 """
@@ -36,6 +40,9 @@ HELD_LOADS = 3 if QUICK else 6
 FILE_RUNS = 2 if QUICK else 5
 FILE_SECONDS = 20 if QUICK else 40
 PEER = [os.path.join(ROOT, "bench", "peer.py")]
+BEFORE = os.environ.get("VANTREL_BEFORE")
+SCAN = [10, 20] if QUICK else [10, 20, 30, 40, 50, 64]
+SCAN_SECONDS = 20 if QUICK else 40
 
 
 def tree_cpu(pid):
@@ -95,16 +102,19 @@ def result_lines(path):
         return []
 
 
-def vantrel(url, seconds, copies=1, to_file=True, delay=1, loads=None):
+def vantrel(url, seconds, copies=1, to_file=True, delay=1, loads=None, users=1, binary=None,
+            keep_rows=False):
     """A headless VanTrel run: ((median tree PSS, RSS sum) MiB, CPU ms per load, loads, result
     rows)."""
     folder = tempfile.mkdtemp(prefix="vantrel-bench-headless-")
     results = os.path.join(folder, "r.csv")
     files = [results] if copies == 1 else [os.path.join(folder, f"r-{i}.csv")
                                           for i in range(1, copies + 1)]
-    argv = [os.path.join(BUILD, "vantrel"), "--headless", "--quiet", "--list",
+    argv = [binary or os.path.join(BUILD, "vantrel"), "--headless", "--quiet", "--list",
             os.path.join(folder, "list.txt"), "--delay", str(delay),
             "--copies", str(copies), "--results", results if to_file else "-"]
+    if users > 1:
+        argv += ["--users", str(users)]
     argv += ["--loads", str(loads)] if loads else ["--duration", str(seconds + 30)]
     with open(os.path.join(folder, "list.txt"), "w") as f:
         f.write(url + "\r\n")
@@ -118,8 +128,8 @@ def vantrel(url, seconds, copies=1, to_file=True, delay=1, loads=None):
     counted = (lambda: sum(len(result_lines(p)) for p in files)) if to_file else \
         (lambda: max(len(piped) - 1, 0))
     try:
-        # The first load of each copy (engine start included) comes before the measuring.
-        wait_for(lambda: counted() >= copies, 60)
+        # The first load of each browser (engine start included) comes before the measuring.
+        wait_for(lambda: counted() >= copies * users, 60)
         if loads:
             process.wait(120)
             return (float("nan"),) * 2, float("nan"), 0, [r for p in files for r in result_lines(p)]
@@ -130,7 +140,8 @@ def vantrel(url, seconds, copies=1, to_file=True, delay=1, loads=None):
         cpu = cpu_since(before_cpu, tree_cpu(process.pid))
         loads_done = counted() - before_loads
         memory = sampler.stop()
-        return memory, 1000 * cpu / max(loads_done, 1), loads_done, None
+        measured = [r for p in files for r in result_lines(p)][before_loads:] if keep_rows else None
+        return memory, 1000 * cpu / max(loads_done, 1), loads_done, measured
     finally:
         if process.poll() is None:
             process.terminate()
@@ -230,6 +241,38 @@ def main():
     row(f"Ten browsers: CPU per load, whole tree ({loads_v10} / {loads_p10} loads)", cpu_v10,
         cpu_p10, "ms")
 
+    mem_u10, cpu_u10, loads_u10 = vantrel(f"{base}/users", SECONDS, users=10)[:3]
+    row("Ten users in one process: memory, whole tree (PSS, median)", mem_u10[0], mem_p10[0],
+        "MiB", "VanTrel `--users 10`: one engine")
+    row(f"Ten users in one process: CPU per load ({loads_u10} / {loads_p10} loads)", cpu_u10,
+        cpu_p10, "ms")
+    own = []  # VanTrel against itself
+    own.append(("Ten users in one process / ten copies: memory, whole tree (PSS, median)",
+                mem_u10[0], mem_v10[0], "MiB"))
+    own.append((f"Ten users in one process / ten copies: CPU per load ({loads_u10} / {loads_v10}"
+                " loads)", cpu_u10, cpu_v10, "ms"))
+    if BEFORE:
+        mem_b, cpu_b, loads_b = median_runs(lambda: vantrel(f"{base}/before", SECONDS,
+                                                            binary=BEFORE))
+        own.append(("One user without the window / before (the window off screen): memory,"
+                    " whole tree (PSS, median)", mem_v[0], mem_b[0], "MiB"))
+        own.append((f"One user without the window / before: CPU per load ({loads_v} / {loads_b}"
+                     " loads)", cpu_v, cpu_b, "ms"))
+    scan = []
+    for n in SCAN:
+        memory, cpu, done, measured = vantrel(f"{base}/scan{n}", SCAN_SECONDS, users=n,
+                                              keep_rows=True)
+        busy = [float(r["host_busy"]) for r in measured if r.get("host_busy")]
+        ok = sum(1 for r in measured if r["outcome"] == "ok")
+        median_busy = statistics.median(busy) if busy else float("nan")
+        scan.append((n, memory[0], done, ok, median_busy, cpu))
+        print(f"{n} users: {memory[0]:.0f} MiB, {done} loads, {ok} ok, host {median_busy:.0f} %"
+              " busy (median)", flush=True)
+        if ok < done or not median_busy < 90:
+            break
+    carried = [s for s in scan if s[3] == s[2] and s[4] < 90]
+    best = carried[-1] if carried else None
+
     # With and without the file in turns, so that a slower minute of the machine falls on
     # both; the spread of the runs says what a difference must exceed to be one.
     with_file, without = [], []
@@ -263,6 +306,18 @@ def main():
              "|---|---|---|---|---|---|"]
     for name, v, p, unit, ratio, note in rows:
         lines.append(f"| {name} | {fmt(v)} | {fmt(p)} | {unit} | {fmt(ratio)} | {note} |")
+    lines += ["", "## VanTrel against itself", "",
+              "| figure | first | second | unit | first / second |", "|---|---|---|---|---|"]
+    for name, a, b, unit in own:
+        lines.append(f"| {name} | {fmt(a)} | {fmt(b)} | {unit} | {fmt(a / b if b else float('nan'))} |")
+    lines += ["", f"## Users in one process ({SCAN_SECONDS} s at a delay of 1 s each)", "",
+              "| users | memory, whole tree (PSS, median) MiB | loads | ok | host busy (median) % |"
+              " CPU per load ms |", "|---|---|---|---|---|---|"]
+    for n, pss, done, ok, busy, cpu in scan:
+        lines.append(f"| {n} | {pss:.0f} | {done} | {ok} | {busy:.0f} | {cpu:.0f} |")
+    if best:
+        lines += ["", f"Users per GiB: {best[0]} users ({best[1]:.0f} MiB) carried with every load"
+                  f" ok and the host below 90 % busy: {1024 * best[0] / best[1]:.0f} users per GiB."]
     text = "\n".join(lines) + "\n"
     print("\n" + text)
     with open(os.path.join(ROOT, "bench", "results-headless.md"), "w") as f:

@@ -8,6 +8,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 
 #include <chrono>
 #include <csignal>
@@ -32,12 +33,58 @@ constexpr qint64 maxPaintWaitMs = 1000;
 // From the renderer's frame to the view's picture.
 constexpr auto displayLag = 40ms;
 
-// The page's own Navigation Timing, read in a world of the program's own that the page can
-// neither see nor change.
-const QString figuresScript =
-    u"(() => { const e = performance.getEntriesByType('navigation')[0];"
-    u"  return e ? [performance.timeOrigin, e.responseStart, e.domContentLoadedEventEnd,"
-    u"              e.loadEventEnd, e.transferSize] : null; })()"_s;
+// What the program follows of each document from its creation, in a world of the program's
+// own that the page can neither see nor change: the largest contentful paint candidate, the
+// layout shifts as Web Vitals count them (the largest burst: shifts less than 1 s apart, a
+// burst at most 5 s long, none right after the user's input), the resources asked for with
+// their bytes (Resource Timing, which lists the requests that failed too), and the resources
+// that failed to load (an element's error event: a network error or an error status).
+const QString observerScript = uR"(
+(() => {
+  const v = window.__vantrel = { lcp: -1, cls: 0, burst: 0, first: -1, last: -1,
+                                 resources: 0, bytes: 0, failed: 0 };
+  const observe = (type, take) => {
+    try { new PerformanceObserver(list => list.getEntries().forEach(take))
+              .observe({type, buffered: true}); } catch (e) {}
+  };
+  observe('largest-contentful-paint', e => { v.lcp = e.startTime; });
+  observe('layout-shift', e => {
+    if (e.hadRecentInput) return;
+    if (v.burst > 0 && (e.startTime - v.last > 1000 || e.startTime - v.first > 5000)) v.burst = 0;
+    if (v.burst === 0) v.first = e.startTime;
+    v.burst += e.value; v.last = e.startTime;
+    v.cls = Math.max(v.cls, v.burst);
+  });
+  observe('resource', e => {
+    // The browser's own fetch of the site's icon is no resource of the page's.
+    if (e.initiatorType === 'other' && /\/favicon\.ico$/.test(new URL(e.name).pathname)) return;
+    v.resources++; v.bytes += e.transferSize || 0;
+  });
+  addEventListener('error', e => {
+    const t = e.target;
+    if (t && t !== window && (t.src || t.href)) v.failed++;
+  }, true);
+})();
+)"_s;
+
+// The document's Navigation Timing and what the observer gathered, read at the close.
+const QString figuresScript = uR"(
+(() => {
+  const e = performance.getEntriesByType('navigation')[0];
+  if (!e) return null;
+  const v = window.__vantrel;
+  const fcp = performance.getEntriesByName('first-contentful-paint')[0];
+  return [performance.timeOrigin, e.responseStart, e.domContentLoadedEventEnd, e.loadEventEnd,
+          e.transferSize, fcp ? fcp.startTime : -1, v ? v.lcp : -1, v ? v.cls : -1,
+          v ? v.resources : -1, v ? v.failed : -1, v ? v.bytes : -1];
+})()
+)"_s;
+
+// A figure the page measured: none where it was not (-1).
+std::optional<double> measuredValue(const QVariant& value) {
+    const double number = value.toDouble();
+    return number >= 0 ? std::optional<double>(number) : std::nullopt;
+}
 
 LoadTracker::Request requestOf(QWebEnginePage::NavigationType type) {
     switch (type) {
@@ -66,15 +113,19 @@ void addFeature(QByteArray& flags, const QByteArray& switchName, const QByteArra
 }
 } // namespace
 
-void EnginePage::prepareEnvironment() {
+void EnginePage::prepareEnvironment(bool pictures) {
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
     // The engine keeps showing the previous page of a site until the next one has painted
-    // text or images, for up to half a second: a snapshot would picture the old page. The
-    // window should show what the site has delivered, so that holding is switched off.
+    // text or images, for up to half a second: a snapshot would picture the old page. Where
+    // pictures are taken, the view should show what the site has delivered, so that holding is
+    // switched off. (Without it the engine paints no page in a view that is not shown: a run
+    // without a window and without pictures keeps it, and its pages paint.)
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    addFeature(flags, "--disable-features=", "PaintHolding");
+    if (pictures) {
+        addFeature(flags, "--disable-features=", "PaintHolding");
+    }
     // Each renderer keeps the stylesheets, scripts and images it loaded in a memory of its own,
     // apart from the profile's cache, and gives them to the next page that asks for the same
     // address, so that a second view of a page asked the server for the page alone. Kept
@@ -148,6 +199,13 @@ void EnginePage::makePage() {
     m_profile = new QWebEngineProfile(this);
     m_profile->setHttpCacheType(m_cacheEnabled ? QWebEngineProfile::MemoryHttpCache
                                                : QWebEngineProfile::NoCache);
+    QWebEngineScript observer;
+    observer.setName(u"vantrel-observer"_s);
+    observer.setWorldId(QWebEngineScript::ApplicationWorld);
+    observer.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    observer.setRunsOnSubFrames(false);
+    observer.setSourceCode(observerScript);
+    m_profile->scripts()->insert(observer);
     m_pageCacheEnabled = m_cacheEnabled;
     m_page = new QuietPage(m_profile, this);
     m_engineLoading = false;
@@ -376,10 +434,12 @@ void EnginePage::onLoadEnded(quint64 load, bool serversDocument) {
     m_measuring = load;
     m_serversDocument = serversDocument;
     m_sinceEnd.start();
-    if (!m_picturesWanted) {
+    if (!m_picturesWanted && !m_paintWanted) {
         measure(load);
         return;
     }
+    // A view that only paints (no picture is taken of it) is asked less often.
+    m_paintPoll.setInterval(m_picturesWanted ? 10ms : 25ms);
     m_page->runJavaScript(
         u"requestAnimationFrame(() => requestAnimationFrame(() => { window.vantrelPainted = %1; }));"_s
             .arg(load),
@@ -408,6 +468,7 @@ void EnginePage::measure(quint64 load) {
     if (load == 0 || load != m_measuring) {
         return;
     }
+
     if (!m_serversDocument) {
         m_tracker.measured(load, {});
         return;
@@ -425,12 +486,24 @@ void EnginePage::measure(quint64 load) {
                               }
                               LoadTracker::Figures figures;
                               const QVariantList timing = answer.toList();
-                              if (timing.size() == 5 && timing.at(1).toDouble() > 0) {
+                              if (timing.size() == 11 && timing.at(1).toDouble() > 0) {
                                   figures.timeOrigin = timing.at(0).toDouble();
                                   figures.ttfbMs = timing.at(1).toDouble();
                                   figures.domMs = timing.at(2).toDouble();
                                   figures.loadMs = timing.at(3).toDouble();
                                   figures.bytes = timing.at(4).toLongLong();
+                                  figures.fcpMs = measuredValue(timing.at(5));
+                                  figures.lcpMs = measuredValue(timing.at(6));
+                                  figures.cls = measuredValue(timing.at(7));
+                                  if (const auto count = measuredValue(timing.at(8))) {
+                                      figures.resources = static_cast<int>(*count);
+                                  }
+                                  if (const auto count = measuredValue(timing.at(9))) {
+                                      figures.failedResources = static_cast<int>(*count);
+                                  }
+                                  if (const auto count = measuredValue(timing.at(10))) {
+                                      figures.resourceBytes = static_cast<qint64>(*count);
+                                  }
                               }
                               m_tracker.measured(load, figures);
                           });

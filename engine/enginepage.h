@@ -40,11 +40,15 @@ public:
     // With pictures wanted (a view shows the page), a load closes only once its page has
     // reached the view, so that a picture taken then shows it and not the page before.
     void setPicturesWanted(bool wanted) { m_picturesWanted = wanted; }
+    // With painting wanted (a view paints the page, shown or not), a load closes once its
+    // page has painted a frame, so that what it painted is measured.
+    void setPaintWanted(bool wanted) { m_paintWanted = wanted; }
     LoadTracker& tracker() { return m_tracker; }
 
     // The engine refuses to start as root with its sandbox on, and needs some switches of its
-    // own: call before the application object exists.
-    static void prepareEnvironment();
+    // own: call before the application object exists. `pictures`: pictures of pages will be
+    // taken (the window, or a run that saves snapshots).
+    static void prepareEnvironment(bool pictures = true);
 
 signals:
     // An engine page was made, at the first navigation or in place of the old one (the cache
@@ -70,6 +74,7 @@ private:
     bool m_cacheEnabled = false;
     bool m_pageCacheEnabled = false;
     bool m_picturesWanted = false;
+    bool m_paintWanted = false;
     LoadTracker m_tracker;
     bool m_engineLoading = false; // between the engine's start and end of a load
     bool m_documentShown = false; // the page has committed a document

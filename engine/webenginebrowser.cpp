@@ -10,6 +10,7 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent)
     : BrowserControl(*new EnginePage, parent), m_page(static_cast<EnginePage*>(&browser())) {
     m_page->setParent(this);
     m_page->setPicturesWanted(true);
+    m_page->setPaintWanted(true);
     m_view = new QWebEngineView(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -4,8 +4,10 @@
 #include "counterbox.h"
 #include "frmbrowser.h"
 #include "session.h"
+#include "textnumber.h"
 
 #include <QComboBox>
+#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -26,6 +28,17 @@ SessionBinding::SessionBinding(FrmBrowser& form, Session& session) {
     bind(form.LoadTime, session, &Session::loadTime, &Session::setLoadTime,
          &Session::loadTimeChanged);
     bind(form.interval, session, &Session::delay, &Session::setDelay, &Session::delayChanged);
+    // A delay that is no number stops the cycle: the box shows it in the error colour.
+    const auto markDelay = [&form](const QString& text) {
+        const bool number = textnumber::toFloor(text).has_value();
+        QPalette palette = form.interval->style()->standardPalette();
+        if (!number) {
+            palette.setColor(QPalette::Base, QColor(255, 192, 192));
+        }
+        form.interval->setPalette(palette);
+    };
+    markDelay(form.interval->text());
+    QObject::connect(form.interval, &QLineEdit::textChanged, form.interval, markDelay);
 
     session.setCycle(form.CycleUrls->value());
     QObject::connect(form.CycleUrls, &CheckBox::clicked3, &session, &Session::setCycle);

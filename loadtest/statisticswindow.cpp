@@ -2,59 +2,94 @@
 
 #include "clipboard.h"
 #include "loadstatistics.h"
+#include "report.h"
+#include "wholefile.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
-const QStringList headings = {u"Address"_s, u"Loads"_s,   u"OK"_s,        u"HTTP errors"_s,
-                              u"Failed"_s,  u"Cut off"_s, u"Median ms"_s, u"p95 ms"_s,
-                              u"Max ms"_s,  u"Last ms"_s};
+const QStringList headings = {
+    u"Address"_s, u"Loads"_s,     u"OK"_s,      u"HTTP errors"_s, u"Failed"_s,
+    u"Cut off"_s, u"Median ms"_s, u"p75 ms"_s,  u"p95 ms"_s,      u"Max ms"_s,
+    u"Last ms"_s, u"FCP p75"_s,   u"LCP p75"_s, u"CLS p75"_s,     u"Failed requests"_s};
+constexpr int clsColumn = 13;
+// The columns of loads that did not end well.
+constexpr int httpErrorsColumn = 3;
+constexpr int cutOffColumn = 5;
+// An address keeps its host and the end of its path in sight, in this much at most.
+constexpr int maxAddressWidth = 360;
 
-// A cell that sorts by its number; an absent value is an empty cell.
-QTableWidgetItem* cell(const std::optional<double>& value) {
-    auto* item = new QTableWidgetItem;
-    if (value) {
-        item->setData(Qt::DisplayRole, qRound64(*value));
-    }
-    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
+// The figures of a row, by column (the address's column holds none).
+std::vector<std::optional<double>> rowFigures(const AddressStatistics& stats) {
+    const auto p75 = [&stats](Figure figure) { return stats.samples(figure).percentile(75); };
+    return {std::nullopt,       stats.loads,      stats.ok,
+            stats.httpErrors,   stats.failed,     stats.cutOff,
+            stats.median(),     stats.p75(),      stats.p95(),
+            stats.max(),        stats.lastMs,     p75(Figure::fcpMs),
+            p75(Figure::lcpMs), p75(Figure::cls), static_cast<double>(stats.failedRequests)};
 }
 
 void fill(QTableWidget* table, int row, const AddressStatistics& stats, const QString& name) {
-    table->setItem(row, 0, new QTableWidgetItem(name));
-    const std::optional<double> values[] = {stats.loads,  stats.ok,     stats.httpErrors,
-                                            stats.failed, stats.cutOff, stats.median(),
-                                            stats.p95(),  stats.max(),  stats.lastMs};
+    auto* address = new QTableWidgetItem(name);
+    address->setToolTip(name);
+    table->setItem(row, 0, address);
+    const auto values = rowFigures(stats);
     for (int column = 1; column < headings.size(); ++column) {
-        table->setItem(row, column, cell(values[column - 1]));
+        auto* item = new QTableWidgetItem;
+        if (const auto& value = values[static_cast<std::size_t>(column)]) {
+            if (column == clsColumn) {
+                item->setData(Qt::DisplayRole, QString::number(*value, 'f', 3));
+            } else {
+                item->setData(Qt::DisplayRole, qRound64(*value));
+            }
+            if (column >= httpErrorsColumn && column <= cutOffColumn && *value > 0) {
+                item->setForeground(QColor(192, 0, 0)); // loads that did not end well
+            }
+        }
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        table->setItem(row, column, item);
     }
 }
 } // namespace
 
-StatisticsWindow::StatisticsWindow(const LoadStatistics& statistics, Clipboard& clipboard,
-                                   QWidget* parent)
-    : QWidget(parent, Qt::Window), m_statistics(statistics), m_clipboard(clipboard) {
+StatisticsWindow::StatisticsWindow(const Report& report, Clipboard& clipboard, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_report(report), m_statistics(report.statistics()),
+      m_clipboard(clipboard) {
     setObjectName(u"statistics"_s);
     setWindowTitle(u"Statistics"_s);
     m_table = new QTableWidget(0, static_cast<int>(headings.size()), this);
-    m_table->setHorizontalHeaderLabels(headings);
+    // Two-line headings: a column is as wide as its figures, not as its name.
+    QStringList labels;
+    for (const QString& heading : headings) {
+        labels.append(QString(heading).replace(u' ', u'\n'));
+    }
+    m_table->setHorizontalHeaderLabels(labels);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // The figures as wide as they need, the address as wide as the user drags it.
+    // The figures as wide as they need; the address as wide as it needs up to a limit, and as
+    // wide as the user drags it.
     QHeaderView* header = m_table->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(0, QHeaderView::Interactive);
-    header->resizeSection(0, 380);
-    header->setStretchLastSection(true);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(false);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setSectionsClickable(true);
+    connect(header, &QHeaderView::sectionClicked, this, &StatisticsWindow::headingClicked);
     m_table->verticalHeader()->hide();
-    // An address keeps its host and the end of its path in sight.
     m_table->setWordWrap(false);
     m_table->setTextElideMode(Qt::ElideMiddle);
     m_busy = new QLabel(this);
@@ -62,31 +97,93 @@ StatisticsWindow::StatisticsWindow(const LoadStatistics& statistics, Clipboard& 
     connect(copyButton, &QPushButton::clicked, this, &StatisticsWindow::copy);
     auto* copyKey = new QShortcut(QKeySequence::Copy, this);
     connect(copyKey, &QShortcut::activated, this, &StatisticsWindow::copy);
+    auto* saveButton = new QPushButton(u"Save &Report..."_s, this);
+    saveButton->setObjectName(u"saveReport"_s);
+    connect(saveButton, &QPushButton::clicked, this, &StatisticsWindow::chooseReportFile);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_table);
     layout->addWidget(m_busy);
-    layout->addWidget(copyButton, 0, Qt::AlignRight);
-    resize(1080, 360);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(saveButton);
+    buttons->addWidget(copyButton);
+    layout->addLayout(buttons);
 
     connect(&m_statistics, &LoadStatistics::changed, this, &StatisticsWindow::refresh);
+    refresh();
+    resize(widthNeeded(), 360);
+}
+
+void StatisticsWindow::headingClicked(int column) {
+    const Qt::SortOrder order = m_sortColumn == column && m_sortOrder == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    sortByColumn(column, order);
+}
+
+void StatisticsWindow::sortByColumn(int column, Qt::SortOrder order) {
+    m_sortColumn = column;
+    m_sortOrder = order;
+    m_table->horizontalHeader()->setSortIndicator(column, order);
     refresh();
 }
 
 void StatisticsWindow::refresh() {
-    // Filled unsorted, then sorted again as the user last chose.
-    m_table->setSortingEnabled(false);
     const auto& rows = m_statistics.rows();
-    m_table->setRowCount(static_cast<int>(rows.size()) + 1);
-    int row = 0;
+    std::vector<const AddressStatistics*> shown;
     for (const AddressStatistics& stats : rows) {
-        fill(m_table, row++, stats, stats.address);
+        shown.push_back(&stats);
+    }
+    if (m_sortColumn) {
+        const int column = *m_sortColumn;
+        const bool ascending = m_sortOrder == Qt::AscendingOrder;
+        std::stable_sort(shown.begin(), shown.end(), [column, ascending](auto* a, auto* b) {
+            if (column == 0) {
+                int byName = a->address.compare(b->address, Qt::CaseInsensitive);
+                if (byName == 0) {
+                    byName = a->address.compare(b->address, Qt::CaseSensitive);
+                }
+                return ascending ? byName < 0 : byName > 0;
+            }
+            const auto x = rowFigures(*a)[static_cast<std::size_t>(column)];
+            const auto y = rowFigures(*b)[static_cast<std::size_t>(column)];
+            if (!x || !y) {
+                return x.has_value() && !y.has_value(); // a row without the figure comes last
+            }
+            return ascending ? *x < *y : *x > *y;
+        });
+    }
+    m_table->setRowCount(static_cast<int>(shown.size()) + 1);
+    int row = 0;
+    for (const AddressStatistics* stats : shown) {
+        fill(m_table, row++, *stats, stats->address);
     }
     fill(m_table, row, m_statistics.total(), u"Total"_s);
-    m_table->setSortingEnabled(true);
     m_busy->setText(
         u"Loads taken while the host was busy above %1 %: %2"_s.arg(LoadStatistics::busyHost)
             .arg(m_statistics.busyLoads()));
+    for (int column = 1; column < m_table->columnCount(); ++column) {
+        m_table->resizeColumnToContents(column);
+    }
+    // The address as wide as the widest one, up to the limit.
+    int wanted = m_table->horizontalHeader()->sectionSizeHint(0);
+    for (const AddressStatistics& stats : rows) {
+        wanted = std::max(wanted, m_table->fontMetrics().horizontalAdvance(stats.address) + 16);
+    }
+    const int width = std::min(wanted, maxAddressWidth);
+    if (m_table->columnWidth(0) < width) {
+        m_table->setColumnWidth(0, width);
+    }
+}
+
+int StatisticsWindow::widthNeeded() const {
+    int width = 2 * m_table->frameWidth();
+    for (int column = 0; column < m_table->columnCount(); ++column) {
+        width += m_table->horizontalHeader()->sectionSize(column);
+    }
+    const QMargins margins = layout()->contentsMargins();
+    return width + margins.left() + margins.right() + 4;
 }
 
 QString StatisticsWindow::asText() const {
@@ -104,4 +201,24 @@ QString StatisticsWindow::asText() const {
 
 void StatisticsWindow::copy() {
     m_clipboard.setText(asText());
+}
+
+bool StatisticsWindow::saveReport(const QString& path, QString* reason) const {
+    return writeWholeFile(path, htmlReport(m_report).toUtf8(), reason);
+}
+
+void StatisticsWindow::chooseReportFile() {
+    const QString path = QFileDialog::getSaveFileName(
+        this, u"Save Report"_s,
+        QDir::home().filePath(u"vantrel-report-%1.html"_s.arg(
+            QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s))),
+        u"HTML files (*.html)"_s);
+    if (path.isEmpty()) {
+        return;
+    }
+    QString reason;
+    if (!saveReport(path, &reason)) {
+        QMessageBox::warning(this, windowTitle(),
+                             u"The report was not saved to \"%1\": %2."_s.arg(path, reason));
+    }
 }

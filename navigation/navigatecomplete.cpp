@@ -21,14 +21,17 @@ void NavigateComplete::WebControl_NavigateComplete2() {
     }
 
     // 2. Is the address already covered by an entry? An address that cannot be read counts
-    // as covered, so nothing is inserted for it.
+    // as covered, so nothing is inserted for it, and so does an empty one: an address that
+    // joins the list is never empty (an empty entry would match every address after it).
     bool found = false;
     const auto address = browser.LocationURL();
     const SiteList& list = m_session.siteList();
     if (!address.ok()) {
         trap(address.failure());
         found = true;
-    } else if (!address.value().isEmpty()) {
+    } else if (address.value().isEmpty()) {
+        found = true;
+    } else {
         for (int i = 0; i < list.count() && !found; ++i) {
             found = address.value().contains(list.entry(i), Qt::CaseSensitive);
         }

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +42,13 @@ void SiteListFile::SiteLoadList(const QString& path) {
     QFile input(file);
     if (QFileInfo(file).isFile() && input.open(QIODevice::ReadOnly)) {
         entries = sitelistformat::parse(QString::fromLocal8Bit(input.read(maxBytes)));
+    } else if (!QFileInfo::exists(file) && file != m_saidMissing) {
+        // A mistyped name would leave an empty list, and a cycle that does nothing, without a
+        // word: it is said once, once the handler has ended.
+        m_saidMissing = file;
+        QTimer::singleShot(0, m_view.LinkPath, [this, file] {
+            m_messages.show(u"The site list \"%1\" does not exist: the list is empty."_s.arg(file));
+        });
     }
     m_session.loadList(entries);
     // Filling the list selects nothing and leaves the box's text empty.

@@ -49,4 +49,5 @@ private:
     Opener& m_opener;
     MessageBox& m_messages;
     ProgramInfo m_program;
+    QString m_saidMissing; // the missing file last said
 };

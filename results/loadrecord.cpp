@@ -33,24 +33,34 @@ namespace {
 QString number(const std::optional<double>& value) {
     return value ? QString::number(*value, 'f', 1) : QString();
 }
+// A layout shift score, to three decimals.
+QString score(const std::optional<double>& value) {
+    return value ? QString::number(*value, 'f', 3) : QString();
+}
 template <typename Whole> QString whole(const std::optional<Whole>& value) {
     return value ? QString::number(*value) : QString();
 }
 } // namespace
 
 const QStringList& LoadRecord::columns() {
-    static const QStringList names = {u"time"_s,    u"address"_s, u"outcome"_s,   u"status"_s,
-                                      u"seconds"_s, u"ms"_s,      u"ttfb_ms"_s,   u"dom_ms"_s,
-                                      u"load_ms"_s, u"bytes"_s,   u"host_busy"_s, u"error"_s,
-                                      u"user"_s};
+    static const QStringList names = {u"time"_s,          u"address"_s,   u"outcome"_s,
+                                      u"status"_s,        u"seconds"_s,   u"ms"_s,
+                                      u"ttfb_ms"_s,       u"dom_ms"_s,    u"load_ms"_s,
+                                      u"bytes"_s,         u"host_busy"_s, u"error"_s,
+                                      u"user"_s,          u"fcp_ms"_s,    u"lcp_ms"_s,
+                                      u"cls"_s,           u"requests"_s,  u"failed_requests"_s,
+                                      u"resource_bytes"_s};
     return names;
 }
 
 QStringList LoadRecord::fields() const {
-    return {
-        isoTime(startMs),    address,        outcomeName(outcome), whole(status),  whole(seconds),
-        QString::number(ms), number(ttfbMs), number(domMs),        number(loadMs), whole(bytes),
-        number(hostBusy),    error,          whole(user)};
+    return {isoTime(startMs),    address,          outcomeName(outcome),
+            whole(status),       whole(seconds),   QString::number(ms),
+            number(ttfbMs),      number(domMs),    number(loadMs),
+            whole(bytes),        number(hostBusy), error,
+            whole(user),         number(fcpMs),    number(lcpMs),
+            score(cls),          whole(requests),  whole(failedRequests),
+            whole(resourceBytes)};
 }
 
 QString isoTime(qint64 msSinceEpoch) {

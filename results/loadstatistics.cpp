@@ -4,16 +4,36 @@
 
 #include <algorithm>
 
-const std::vector<double>& AddressStatistics::ms() const {
-    if (!m_sorted) {
-        std::sort(m_ms.begin(), m_ms.end());
-        m_sorted = true;
+void Samples::add(double value) {
+    m_sum += value;
+    // A sample that is followed live (the statistics window asks for it at every load) stays
+    // sorted as it grows; a large one read from files is sorted once, when first asked for.
+    constexpr std::size_t keptSortedUpTo = 1 << 16;
+    if (m_sorted && m_values.size() < keptSortedUpTo) {
+        m_values.insert(std::upper_bound(m_values.begin(), m_values.end(), value), value);
+        return;
     }
-    return m_ms;
+    m_sorted = m_sorted && m_values.back() <= value;
+    m_values.push_back(value);
 }
 
-std::optional<double> AddressStatistics::percentile(double p) const {
-    return nearestRankOfSorted(ms(), p);
+const std::vector<double>& Samples::sorted() const {
+    if (!m_sorted) {
+        std::sort(m_values.begin(), m_values.end());
+        m_sorted = true;
+    }
+    return m_values;
+}
+
+std::optional<double> Samples::percentile(double p) const {
+    return nearestRankOfSorted(sorted(), p);
+}
+
+std::optional<double> Samples::mean() const {
+    if (m_values.empty()) {
+        return std::nullopt;
+    }
+    return m_sum / static_cast<double>(m_values.size());
 }
 
 void AddressStatistics::add(const LoadRecord& record) {
@@ -35,12 +55,20 @@ void AddressStatistics::add(const LoadRecord& record) {
     if (LoadStatistics::busy(record)) {
         ++busy;
     }
-    if (record.ended()) {
-        const auto value = static_cast<double>(record.ms);
-        m_sorted = m_sorted && (m_ms.empty() || m_ms.back() <= value);
-        m_ms.push_back(value);
-        lastMs = value;
+    failedRequests += record.failedRequests.value_or(0);
+    for (const Figure figure : figures::all) {
+        if (const auto value = figures::of(record, figure)) {
+            m_samples[static_cast<std::size_t>(figure)].add(*value);
+        }
     }
+    if (record.ended()) {
+        lastMs = static_cast<double>(record.ms);
+    }
+}
+
+const AddressStatistics* LoadStatistics::row(const QString& address) const {
+    const auto found = m_index.find(address);
+    return found == m_index.end() ? nullptr : &m_rows[found->second];
 }
 
 void LoadStatistics::add(const LoadRecord& record) {

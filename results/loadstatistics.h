@@ -1,13 +1,31 @@
 #pragma once
 
+#include "figure.h"
 #include "loadrecord.h"
 
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <map>
 #include <optional>
 #include <vector>
+
+// The values one figure took, kept sorted when asked for.
+class Samples {
+public:
+    void add(double value);
+    std::size_t size() const { return m_values.size(); }
+    // By nearest rank: the smallest value with at least p percent of the sample at or below it.
+    std::optional<double> percentile(double p) const;
+    std::optional<double> mean() const;
+    const std::vector<double>& sorted() const;
+
+private:
+    mutable std::vector<double> m_values;
+    mutable bool m_sorted = true;
+    double m_sum = 0;
+};
 
 // The loads of one address (or of all) summed up as they are recorded.
 class AddressStatistics {
@@ -18,24 +36,24 @@ public:
     int httpErrors = 0;
     int failed = 0;
     int cutOff = 0;
-    int busy = 0; // taken while the host was busy
+    int busy = 0;              // taken while the host was busy
+    qint64 failedRequests = 0; // of the pages' resources
     std::optional<double> lastMs;
 
-    // Percentiles by nearest rank of `ms`, over the loads that ended (a load cut off has no
-    // load time).
-    std::optional<double> percentile(double p) const;
-    std::optional<double> median() const { return percentile(50); }
-    std::optional<double> p75() const { return percentile(75); }
-    std::optional<double> p95() const { return percentile(95); }
-    std::optional<double> p99() const { return percentile(99); }
-    std::optional<double> max() const { return percentile(100); }
-    const std::vector<double>& ms() const;
+    const Samples& samples(Figure figure) const {
+        return m_samples[static_cast<std::size_t>(figure)];
+    }
+    // Percentiles of `ms`, over the loads that ended (a load cut off has no load time).
+    std::optional<double> median() const { return samples(Figure::ms).percentile(50); }
+    std::optional<double> p75() const { return samples(Figure::ms).percentile(75); }
+    std::optional<double> p95() const { return samples(Figure::ms).percentile(95); }
+    std::optional<double> p99() const { return samples(Figure::ms).percentile(99); }
+    std::optional<double> max() const { return samples(Figure::ms).percentile(100); }
 
     void add(const LoadRecord& record);
 
 private:
-    mutable std::vector<double> m_ms; // kept sorted on demand
-    mutable bool m_sorted = true;
+    std::array<Samples, std::size(figures::all)> m_samples;
 };
 
 class LoadStatistics : public QObject {
@@ -50,6 +68,8 @@ public:
     void add(const LoadRecord& record);
     // One row per address, in the order they were first seen.
     const std::vector<AddressStatistics>& rows() const { return m_rows; }
+    // The row of an address, if it has loads.
+    const AddressStatistics* row(const QString& address) const;
     const AddressStatistics& total() const { return m_total; }
     int busyLoads() const { return m_total.busy; }
 

@@ -8,22 +8,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList headings = {u"address"_s,   u"loads"_s,   u"ok"_s,        u"http_errors"_s,
-                              u"failed"_s,    u"cut_off"_s, u"median_ms"_s, u"p75_ms"_s,
-                              u"p95_ms"_s,    u"p99_ms"_s,  u"max_ms"_s,    u"loads_per_s"_s,
-                              u"busy_loads"_s};
+const QStringList headings = {u"address"_s,     u"loads"_s,       u"ok"_s,
+                              u"http_errors"_s, u"failed"_s,      u"cut_off"_s,
+                              u"median_ms"_s,   u"p75_ms"_s,      u"p95_ms"_s,
+                              u"p99_ms"_s,      u"max_ms"_s,      u"loads_per_s"_s,
+                              u"busy_loads"_s,  u"ttfb_p75_ms"_s, u"fcp_p75_ms"_s,
+                              u"lcp_p75_ms"_s,  u"cls_p75"_s,     u"failed_requests"_s};
+
+QJsonValue optional(const std::optional<double>& value, int decimals = -1) {
+    if (!value) {
+        return QJsonValue();
+    }
+    if (decimals < 0) {
+        return *value;
+    }
+    const double scale = std::pow(10.0, decimals);
+    return std::round(*value * scale) / scale;
+}
 
 // The values of a row, as numbers where they are numbers; absent ones are null.
 QJsonArray values(const AddressStatistics& s, const QString& name,
                   const std::optional<double>& seconds) {
-    const auto optional = [](const std::optional<double>& v) {
-        return v ? QJsonValue(*v) : QJsonValue();
-    };
+    const auto p75 = [&s](Figure figure) { return s.samples(figure).percentile(75); };
     return {name,
             s.loads,
             s.ok,
@@ -37,7 +49,12 @@ QJsonArray values(const AddressStatistics& s, const QString& name,
             optional(s.max()),
             seconds && *seconds > 0 ? QJsonValue(std::round(s.loads / *seconds * 1000) / 1000)
                                     : QJsonValue(),
-            s.busy};
+            s.busy,
+            optional(p75(Figure::ttfbMs), 1),
+            optional(p75(Figure::fcpMs), 1),
+            optional(p75(Figure::lcpMs), 1),
+            optional(p75(Figure::cls), 3),
+            static_cast<double>(s.failedRequests)};
 }
 
 QString text(const QJsonValue& value) {
@@ -47,10 +64,17 @@ QString text(const QJsonValue& value) {
     return value.isString() ? value.toString() : QString::number(value.toDouble(), 'g', 12);
 }
 
+QString xml(QString text) {
+    return text.replace(u'&', u"&amp;"_s)
+        .replace(u'<', u"&lt;"_s)
+        .replace(u'>', u"&gt;"_s)
+        .replace(u'"', u"&quot;"_s);
+}
+
 } // namespace
 
 bool Report::isFormat(const QString& format) {
-    return format == u"text"_s || format == u"csv"_s || format == u"json"_s;
+    return QStringList{u"text"_s, u"csv"_s, u"json"_s, u"junit"_s, u"html"_s}.contains(format);
 }
 
 void Report::add(const LoadRecord& record) {
@@ -59,12 +83,12 @@ void Report::add(const LoadRecord& record) {
     m_firstStart = m_firstStart ? std::min(*m_firstStart, start) : start;
     m_lastStart = m_lastStart ? std::max(*m_lastStart, start) : start;
     m_lastEnd = m_lastEnd ? std::max(*m_lastEnd, start + record.ms) : start + record.ms;
+    const auto* row = m_statistics.row(record.address);
+    m_points.push_back({start, record.ms, static_cast<int>(row - m_statistics.rows().data()),
+                        record.outcome, LoadStatistics::busy(record)});
 }
 
 std::optional<double> Report::runSeconds() const {
-    if (m_runSeconds) {
-        return m_runSeconds;
-    }
     const int n = m_statistics.total().loads;
     if (n < 2 || !m_firstStart || !m_lastStart || *m_lastStart <= *m_firstStart) {
         return std::nullopt;
@@ -73,13 +97,53 @@ std::optional<double> Report::runSeconds() const {
     return static_cast<double>(*m_lastStart - *m_firstStart) / 1000.0 * n / (n - 1);
 }
 
+std::vector<Report::Slice> Report::timeSeries() const {
+    std::vector<Slice> slices;
+    if (!m_firstStart) {
+        return slices;
+    }
+    std::map<qint64, std::pair<Slice, Samples>> byStart;
+    for (const Point& point : m_points) {
+        const qint64 at = (point.startMs - *m_firstStart) / sliceMs;
+        auto& [slice, ms] = byStart[at];
+        slice.startMs = *m_firstStart + at * sliceMs;
+        ++slice.loads;
+        slice.ok += point.outcome == LoadOutcome::ok ? 1 : 0;
+        slice.httpErrors += point.outcome == LoadOutcome::httpError ? 1 : 0;
+        slice.failed += point.outcome == LoadOutcome::failed ? 1 : 0;
+        slice.cutOff += point.outcome == LoadOutcome::cutOff ? 1 : 0;
+        slice.busy += point.busy ? 1 : 0;
+        if (point.outcome != LoadOutcome::cutOff) {
+            ms.add(static_cast<double>(point.ms));
+        }
+    }
+    for (auto& [at, entry] : byStart) {
+        entry.first.p50 = entry.second.percentile(50);
+        entry.first.p95 = entry.second.percentile(95);
+        slices.push_back(entry.first);
+    }
+    return slices;
+}
+
+std::vector<ThresholdResult> Report::thresholdResults() const {
+    std::vector<ThresholdResult> results;
+    for (const Threshold& threshold : m_thresholds) {
+        results.push_back(evaluate(threshold, m_statistics));
+    }
+    return results;
+}
+
 QString Report::render(const QString& format) const {
+    if (format == u"html"_s) {
+        return htmlReport(*this);
+    }
     const std::optional<double> seconds = runSeconds();
     QList<QJsonArray> rows;
     for (const AddressStatistics& stats : m_statistics.rows()) {
         rows.append(values(stats, stats.address, seconds));
     }
     rows.append(values(m_statistics.total(), u"total"_s, seconds));
+    const std::vector<ThresholdResult> results = thresholdResults();
 
     if (format == u"json"_s) {
         QJsonArray addresses;
@@ -90,7 +154,85 @@ QString Report::render(const QString& format) const {
             }
             addresses.append(object);
         }
-        return QString::fromUtf8(QJsonDocument(addresses).toJson(QJsonDocument::Indented));
+        QJsonArray series;
+        for (const Slice& slice : timeSeries()) {
+            series.append(QJsonObject{{u"start"_s, isoTime(slice.startMs)},
+                                      {u"seconds"_s, sliceMs / 1000},
+                                      {u"loads"_s, slice.loads},
+                                      {u"ok"_s, slice.ok},
+                                      {u"http_errors"_s, slice.httpErrors},
+                                      {u"failed"_s, slice.failed},
+                                      {u"cut_off"_s, slice.cutOff},
+                                      {u"p50_ms"_s, optional(slice.p50)},
+                                      {u"p95_ms"_s, optional(slice.p95)},
+                                      {u"busy_loads"_s, slice.busy}});
+        }
+        QJsonArray thresholds;
+        for (const ThresholdResult& result : results) {
+            thresholds.append(QJsonObject{{u"threshold"_s, result.threshold.text},
+                                          {u"passed"_s, result.passed},
+                                          {u"measured"_s, optional(result.measured)},
+                                          {u"loads"_s, result.loads},
+                                          {u"busy_loads"_s, result.busyLoads}});
+        }
+        QJsonObject document{{u"addresses"_s, addresses},
+                             {u"run_seconds"_s, optional(seconds, 3)},
+                             {u"time_series"_s, series}};
+        if (!results.empty()) {
+            document.insert(u"thresholds"_s, thresholds);
+        }
+        return QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented));
+    }
+    if (format == u"junit"_s) {
+        // One test case per threshold; without thresholds, one per address, which fails when a
+        // load of it failed or got an error status.
+        QString cases;
+        int failures = 0;
+        int tests = 0;
+        const QString time = QString::number(seconds.value_or(0), 'f', 3);
+        for (const ThresholdResult& result : results) {
+            ++tests;
+            cases +=
+                u"    <testcase classname=\"vantrel.thresholds\" name=\"%1\" time=\"%2\">\n"_s.arg(
+                    xml(result.threshold.text), time);
+            if (!result.passed) {
+                ++failures;
+                cases += u"      <failure type=\"threshold\" message=\"%1\"/>\n"_s.arg(
+                    xml(result.describe()));
+            }
+            cases += u"      <system-out>%1</system-out>\n    </testcase>\n"_s.arg(
+                xml(result.describe()));
+        }
+        if (results.empty()) {
+            for (const AddressStatistics& stats : m_statistics.rows()) {
+                ++tests;
+                const QString summary =
+                    u"%1 loads: %2 ok, %3 HTTP errors, %4 failed, %5 cut off; median %6 ms"_s
+                        .arg(stats.loads)
+                        .arg(stats.ok)
+                        .arg(stats.httpErrors)
+                        .arg(stats.failed)
+                        .arg(stats.cutOff)
+                        .arg(stats.median() ? QString::number(*stats.median()) : u"-"_s);
+                cases +=
+                    u"    <testcase classname=\"vantrel.addresses\" name=\"%1\" time=\"%2\">\n"_s
+                        .arg(xml(stats.address), time);
+                if (stats.failed + stats.httpErrors > 0) {
+                    ++failures;
+                    cases +=
+                        u"      <failure type=\"loads\" message=\"%1\"/>\n"_s.arg(xml(summary));
+                }
+                cases +=
+                    u"      <system-out>%1</system-out>\n    </testcase>\n"_s.arg(xml(summary));
+            }
+        }
+        return u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               u"<testsuites name=\"vantrel\" tests=\"%1\" failures=\"%2\" time=\"%3\">\n"
+               u"  <testsuite name=\"%4\" tests=\"%1\" failures=\"%2\" errors=\"0\" "
+               u"skipped=\"0\" time=\"%3\">\n%5  </testsuite>\n</testsuites>\n"_s.arg(tests)
+                   .arg(failures)
+                   .arg(time, results.empty() ? u"vantrel addresses"_s : u"vantrel thresholds"_s,
+                        cases);
     }
     QList<QStringList> table = {headings};
     for (const QJsonArray& values : rows) {
@@ -121,6 +263,10 @@ QString Report::render(const QString& format) const {
                                  : fields[i].rightJustified(widths[i]));
         }
         out += padded.join(u"  "_s).trimmed() + u'\n';
+    }
+    for (const ThresholdResult& result : results) {
+        out += (result.passed ? u"threshold passed: "_s : u"threshold failed: "_s) +
+               result.describe() + u'\n';
     }
     return out;
 }

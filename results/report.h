@@ -2,33 +2,69 @@
 
 #include "loadrecord.h"
 #include "loadstatistics.h"
+#include "threshold.h"
 
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // The summary of a run, or of the results files of many copies, users and machines: per
-// address and in total, the loads and their outcomes, percentiles of `ms` over the raw loads
-// (never an average of percentiles), the loads per second over the run, and the loads taken
-// while the host was busy. Records are added one by one; only their figures are kept.
+// address and in total, the loads and their outcomes, percentiles over the raw loads (never
+// an average of percentiles), the loads per second over the run, the loads taken while the
+// host was busy, the run as a time series, and the thresholds it was given. Records are added
+// one by one; only their figures are kept.
 class Report {
 public:
+    // One load as the charts draw it.
+    struct Point {
+        qint64 startMs = 0;
+        qint64 ms = 0;
+        int address = 0; // its row in statistics().rows()
+        LoadOutcome outcome = LoadOutcome::ok;
+        bool busy = false;
+    };
+    // The loads that started in one slice of the run.
+    struct Slice {
+        qint64 startMs = 0;
+        int loads = 0;
+        int ok = 0;
+        int httpErrors = 0;
+        int failed = 0;
+        int cutOff = 0;
+        int busy = 0;
+        std::optional<double> p50;
+        std::optional<double> p95;
+    };
+    static constexpr qint64 sliceMs = 10'000;
+
     void add(const LoadRecord& record);
-    // The run's length when it is known (a run that just ended knows it); otherwise it is
-    // taken from the loads: the time from the first start to the last, and one step more.
-    void setRunSeconds(double seconds) { m_runSeconds = seconds; }
-    std::optional<double> runSeconds() const;
-
+    LoadStatistics& statistics() { return m_statistics; }
     const LoadStatistics& statistics() const { return m_statistics; }
+    const std::vector<Point>& points() const { return m_points; }
+    std::optional<qint64> firstStart() const { return m_firstStart; }
+    std::optional<qint64> lastEnd() const { return m_lastEnd; }
+    // The run's length, taken from the loads: from the first start to the last, and one step
+    // more (each load stands for one step).
+    std::optional<double> runSeconds() const;
+    std::vector<Slice> timeSeries() const;
 
-    // text, csv or json
+    void setThresholds(std::vector<Threshold> thresholds) { m_thresholds = std::move(thresholds); }
+    const std::vector<Threshold>& thresholds() const { return m_thresholds; }
+    std::vector<ThresholdResult> thresholdResults() const;
+
+    // text, csv, json, junit or html
     QString render(const QString& format) const;
     static bool isFormat(const QString& format);
 
 private:
     LoadStatistics m_statistics;
+    std::vector<Point> m_points;
     std::optional<qint64> m_firstStart;
     std::optional<qint64> m_lastStart;
     std::optional<qint64> m_lastEnd;
-    std::optional<double> m_runSeconds;
+    std::vector<Threshold> m_thresholds;
 };
+
+// The report as one HTML file that needs nothing else: its charts are inline SVG.
+QString htmlReport(const Report& report);

@@ -72,6 +72,8 @@ struct Numbers {
 // Far beyond any load and any page: a figure outside is not a measurement.
 constexpr double maxMs = 1e10;
 constexpr qint64 maxBytes = qint64(1) << 50;
+constexpr qint64 maxCount = 1'000'000'000;
+constexpr double maxScore = 1e6;
 
 } // namespace
 
@@ -107,7 +109,13 @@ void ResultsReader::read(QIODevice& device, const QString& name) {
         bytes,
         busy,
         error,
-        user
+        user,
+        fcp,
+        lcp,
+        cls,
+        requests,
+        failedRequests,
+        resourceBytes
     };
     while (reader.next(row)) {
         QStringList& fields = row.fields;
@@ -146,6 +154,12 @@ void ResultsReader::read(QIODevice& device, const QString& name) {
         record.bytes = n.whole(layout->field(fields, bytes), 0, maxBytes);
         record.hostBusy = n.real(layout->field(fields, busy), 0, 100);
         record.user = n.whole(layout->field(fields, user), 1, std::numeric_limits<int>::max());
+        record.fcpMs = n.real(layout->field(fields, fcp), 0, maxMs);
+        record.lcpMs = n.real(layout->field(fields, lcp), 0, maxMs);
+        record.cls = n.real(layout->field(fields, cls), 0, maxScore);
+        record.requests = n.whole(layout->field(fields, requests), 0, maxCount);
+        record.failedRequests = n.whole(layout->field(fields, failedRequests), 0, maxCount);
+        record.resourceBytes = n.whole(layout->field(fields, resourceBytes), 0, maxBytes);
         if (!startMs || !outcomeRead || !msRead || !n.ok) {
             bad(u"a time, an outcome or a number does not read"_s);
             continue;

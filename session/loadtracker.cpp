@@ -345,6 +345,14 @@ void LoadTracker::close(const Figures& figures) {
         record.domMs = figures.domMs;
         record.loadMs = figures.loadMs;
         record.bytes = figures.bytes;
+        record.fcpMs = figures.fcpMs;
+        record.lcpMs = figures.lcpMs;
+        record.cls = figures.cls;
+        if (figures.resources) {
+            record.requests = 1 + *figures.resources;
+        }
+        record.failedRequests = figures.failedResources;
+        record.resourceBytes = figures.resourceBytes;
     }
     const auto now = m_clock.cpu();
     if (load.cpuAtStart && now) {

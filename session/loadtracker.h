@@ -47,6 +47,13 @@ public:
         std::optional<double> domMs;
         std::optional<double> loadMs;
         std::optional<qint64> bytes;
+        // What the page showed and fetched, up to the close.
+        std::optional<double> fcpMs;
+        std::optional<double> lcpMs;
+        std::optional<double> cls;
+        std::optional<int> resources;       // asked for besides the document
+        std::optional<int> failedResources; // of them, failed or answered 400 and above
+        std::optional<qint64> resourceBytes;
     };
     // Where times come from; the tests give their own.
     struct Clock {

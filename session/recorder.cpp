@@ -1,11 +1,11 @@
 #include "recorder.h"
 
 #include "failurelog.h"
-#include "loadstatistics.h"
+#include "report.h"
 #include "resultsfile.h"
 
-Recorder::Recorder(ResultsFile* file, LoadStatistics& statistics, QObject* parent)
-    : QObject(parent), m_file(file), m_statistics(statistics) {}
+Recorder::Recorder(ResultsFile* file, Report& report, QObject* parent)
+    : QObject(parent), m_file(file), m_report(report) {}
 
 void Recorder::take(const LoadRecord& record) {
     ++m_recorded;
@@ -21,5 +21,5 @@ void Recorder::take(const LoadRecord& record) {
             }
         }
     }
-    m_statistics.add(record);
+    m_report.add(record);
 }

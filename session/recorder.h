@@ -5,16 +5,17 @@
 #include <QObject>
 #include <QString>
 
-class LoadStatistics;
+class Report;
 class ResultsFile;
 
-// Keeps every load that closes: a line in the results file and a sample in the statistics.
-// A line that cannot be written is counted; the first such failure is said once, at once.
+// Keeps every load that closes: a line in the results file and its figures in the run's
+// report (and so its statistics). A line that cannot be written is counted; the first such
+// failure is said once, at once.
 class Recorder : public QObject {
     Q_OBJECT
 public:
     // `file` may be null (no file is kept); an unopened file is made at the first load.
-    Recorder(ResultsFile* file, LoadStatistics& statistics, QObject* parent = nullptr);
+    Recorder(ResultsFile* file, Report& report, QObject* parent = nullptr);
 
     void take(const LoadRecord& record);
 
@@ -29,7 +30,7 @@ signals:
 
 private:
     ResultsFile* m_file;
-    LoadStatistics& m_statistics;
+    Report& m_report;
     qint64 m_recorded = 0;
     qint64 m_unwritten = 0;
     bool m_said = false;

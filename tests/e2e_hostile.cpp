@@ -189,6 +189,7 @@ void TestHostile::refreshingPageWithAFullList() {
     auto* browser = new WebEngineBrowser;
     Harness harness(browser);
     harness.messages.openFor = 3000;
+    harness.writeFile(u"links.txt"_s, {}); // a site list there is, so that only the errors speak
     FrmBrowser& form = harness.form();
     QStringList full;
     for (int i = 0; i < 32767; ++i) {

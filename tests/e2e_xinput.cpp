@@ -54,6 +54,8 @@ private slots:
     void badStoredSize_data();
     void badStoredSize();
     void presetOnAMaximizedWindow();
+    void blankEntryNeverJoins();
+    void reloadJoinsTheList();
 
 private:
     // Starts the program with these settings besides the site list; returns its window.
@@ -63,6 +65,10 @@ private:
     QSize outerSize() const;
     QString caption() const { return xdotool({u"getwindowname"_s, m_window}); }
     bool requested(const QString& title) const;
+    int requests(const QString& title) const;
+    // The list as "File > Save Site List" writes it.
+    QStringList savedList();
+    void typeAndEnter(const QString& text);
 
     HttpFixture m_server;
     QProcess m_windowManager;
@@ -249,6 +255,79 @@ void TestRealInput::presetOnAMaximizedWindow() {
     const IniSettingsStore store(m_dir->filePath(u"config"_s));
     QCOMPARE(settings::read(store, settings::width, {}), u" 9600"_s);
     QCOMPARE(settings::read(store, settings::height, {}), u" 7200"_s);
+}
+
+int TestRealInput::requests(const QString& title) const {
+    return static_cast<int>(std::count_if(
+        m_server.targets().cbegin(), m_server.targets().cend(), [&title](const QString& target) {
+            return target.startsWith(u"/page?title="_s + title + u'&');
+        }));
+}
+
+QStringList TestRealInput::savedList() {
+    QFile list(m_dir->filePath(u"list.txt"_s));
+    const QDateTime before = QFileInfo(list).lastModified();
+    QTest::qWait(20);
+    xdotool({u"key"_s, u"ctrl+s"_s});
+    QElapsedTimer clock;
+    clock.start();
+    while (QFileInfo(list).lastModified() == before && clock.elapsed() < 5000) {
+        QTest::qWait(50);
+    }
+    if (!list.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(list.readAll()).split(u"\r\n"_s);
+}
+
+void TestRealInput::typeAndEnter(const QString& text) {
+    xdotool({u"key"_s, u"ctrl+a"_s});
+    xdotool({u"type"_s, u"--delay"_s, u"10"_s, text});
+    xdotool({u"key"_s, u"Return"_s});
+}
+
+// Open the list, load a page that is not in it (it joins the top), load it again, switch the
+// cache, load it once more: no empty entry ever joins the list, and a new address still does.
+void TestRealInput::blankEntryNeverJoins() {
+    QVERIFY(!start().isEmpty());
+    clickAddressBox();
+    xdotool({u"key"_s, u"ctrl+o"_s});
+    const QString other = m_server.page(u"Other"_s);
+    const int before = requests(u"Other"_s); // the server serves every test of this program
+    const int newBefore = requests(u"New"_s);
+    typeAndEnter(other);
+    QTRY_COMPARE_WITH_TIMEOUT(requests(u"Other"_s), before + 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(caption().startsWith(u"Other - "_s), 20000);
+    xdotool({u"key"_s, u"Return"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(requests(u"Other"_s), before + 2, 20000);
+    xdotool({u"key"_s, u"ctrl+b"_s});
+    QTest::qWait(200);
+    xdotool({u"key"_s, u"Return"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(requests(u"Other"_s), before + 3, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(caption().startsWith(u"Other - "_s), 20000);
+    QTest::qWait(500);
+    typeAndEnter(m_server.page(u"New"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(requests(u"New"_s), newBefore + 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(caption().startsWith(u"New - "_s), 20000);
+    QTest::qWait(500);
+    const QStringList saved = savedList();
+    QCOMPARE(saved.mid(0, 2), QStringList({m_server.page(u"New"_s), other}));
+    QVERIFY2(!saved.mid(0, saved.size() - 1).contains(QString()), qPrintable(saved.join(u'|')));
+}
+
+// The page shown, loaded again after a list that does not hold it was opened, joins the list.
+void TestRealInput::reloadJoinsTheList() {
+    QVERIFY(!start().isEmpty());
+    clickAddressBox();
+    const QString other = m_server.page(u"Other"_s);
+    const int before = requests(u"Other"_s); // the server serves every test of this program
+    typeAndEnter(other);
+    QTRY_VERIFY_WITH_TIMEOUT(caption().startsWith(u"Other - "_s), 20000);
+    xdotool({u"key"_s, u"ctrl+o"_s}); // the list from its file: a, b and c
+    typeAndEnter(other);
+    QTRY_COMPARE_WITH_TIMEOUT(requests(u"Other"_s), before + 2, 20000);
+    QTest::qWait(1000);
+    QCOMPARE(savedList().first(), other);
 }
 
 QTEST_MAIN(TestRealInput)

@@ -25,6 +25,7 @@ private slots:
     void oneEntryReloadsIt();
     void nextAddressByHand();
     void settingsAreStored();
+    void delayThatIsNoNumberIsShown();
 
 private:
     static void fill(Harness& harness, const QStringList& entries);
@@ -201,6 +202,17 @@ void TestCycle::settingsAreStored() {
     QCOMPARE(stored(settings::interval.key), QString());
     QTest::keyClicks(form.interval, u"1x"_s);
     QCOMPARE(stored(settings::interval.key), u"1x"_s);
+}
+
+// A delay that is no number stops the cycle, and the box says so in the error colour.
+void TestCycle::delayThatIsNoNumberIsShown() {
+    Harness harness;
+    FrmBrowser& form = harness.form();
+    const QColor normal = form.interval->palette().color(QPalette::Base);
+    form.interval->setText(u"1x"_s);
+    QCOMPARE(form.interval->palette().color(QPalette::Base), QColor(255, 192, 192));
+    form.interval->setText(u"3"_s);
+    QCOMPARE(form.interval->palette().color(QPalette::Base), normal);
 }
 
 QTEST_MAIN(TestCycle)

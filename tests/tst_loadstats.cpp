@@ -3,12 +3,19 @@
 #include "browsercontrol.h"
 #include "checkbox.h"
 #include "harness.h"
+#include "input.h"
 #include "loadstats.h"
 #include "picturebox.h"
 #include "recorder.h"
+#include "statisticswindow.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScreen>
+#include <QStyle>
+#include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -25,6 +32,8 @@ private slots:
     void pollBeforeTheBrowserIsBusy();
     void snapshotAfterTheBar();
     void resultsThatCannotBeWrittenAreSaidOnce();
+    void firstFailedLoadShowsTheStatistics();
+    void statisticsBesideTheWindow();
 
 private:
     static int barHeight(FrmBrowser& form, int column);
@@ -173,6 +182,64 @@ void TestLoadStats::resultsThatCannotBeWrittenAreSaidOnce() {
              qPrintable(harness.messages.shown[0]));
     QCOMPARE(harness.form().HitCount->text(), u"3"_s);
     QCOMPARE(harness.program->recorder().unwritten(), 3);
+}
+
+// Loads that fail count as views, not as errors: the first opens the statistics beside the
+// window without taking the keyboard from it, and the menu counts them.
+void TestLoadStats::firstFailedLoadShowsTheStatistics() {
+    Harness harness;
+    FrmBrowser& form = harness.form();
+    QVERIFY(input::showActive(&form));
+    harness.fake().end(LoadOutcome::ok);
+    harness.fake().end(LoadOutcome::cutOff);
+    QVERIFY(!harness.program->statisticsWindow().isVisible());
+    QCOMPARE(form.mStatistics->text(), u"S&tatistics"_s);
+
+    harness.fake().end(LoadOutcome::httpError);
+    StatisticsWindow& statistics = harness.program->statisticsWindow();
+    QVERIFY(statistics.isVisible());
+    QCOMPARE(QApplication::activeWindow(), &form);
+    QCOMPARE(form.mStatistics->text(), u"S&tatistics (1 failed)"_s);
+    QCOMPARE(form.ErrorCount->text(), u"0"_s); // that counter keeps its meaning
+
+    statistics.close(); // the user has seen it
+    harness.fake().end(LoadOutcome::failed);
+    QVERIFY(!statistics.isVisible());
+    QCOMPARE(form.mStatistics->text(), u"S&tatistics (2 failed)"_s);
+}
+
+// On a 1600 px screen the statistics open beside the main window, not over it, with columns as
+// wide as their figures.
+void TestLoadStats::statisticsBesideTheWindow() {
+    Harness harness;
+    FrmBrowser& form = harness.form();
+    harness.fake().url = u"http://127.0.0.1/a/rather/long/address/of/a/page.html"_s;
+    harness.fake().end();
+    form.move(480, 360); // the middle of the screen: no side has room for the whole table
+    QVERIFY(input::showActive(&form));
+    harness.program->showStatistics();
+    StatisticsWindow& statistics = harness.program->statisticsWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&statistics));
+    QVERIFY2(!statistics.frameGeometry().intersects(form.frameGeometry()),
+             qPrintable(u"%1,%2 %3x%4"_s.arg(statistics.x())
+                            .arg(statistics.y())
+                            .arg(statistics.width())
+                            .arg(statistics.height())));
+    QVERIFY(statistics.frameGeometry().right() <= form.screen()->availableGeometry().right());
+    // Each figure's column is as wide as its heading or its widest figure needs, no wider.
+    QTableWidget* table = statistics.table();
+    for (int column = 1; column < table->columnCount(); ++column) {
+        int needed = table->horizontalHeader()->sectionSizeHint(column);
+        for (int row = 0; row < table->rowCount(); ++row) {
+            needed = std::max(
+                needed, table->fontMetrics().horizontalAdvance(table->item(row, column)->text()) +
+                            2 * table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8);
+        }
+        QVERIFY2(table->columnWidth(column) <= needed,
+                 qPrintable(u"column %1: %2 px where %3 are needed"_s.arg(column)
+                                .arg(table->columnWidth(column))
+                                .arg(needed)));
+    }
 }
 
 QTEST_MAIN(TestLoadStats)

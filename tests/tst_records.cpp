@@ -6,16 +6,19 @@
 #include "csvreader.h"
 #include "fakes.h"
 #include "filesizelimit.h"
+#include "input.h"
 #include "loadrecord.h"
 #include "loadstatistics.h"
 #include "percentile.h"
 #include "recorder.h"
+#include "report.h"
 #include "resultsfile.h"
 #include "statisticswindow.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -50,6 +53,8 @@ private slots:
     void fullDiskLeavesNoHalfLine();
     void unwritableResultsFolder();
     void windowFollowsTheRecords();
+    void totalStaysLast_data();
+    void totalStaysLast();
 };
 
 void TestRecords::percentile_data() {
@@ -106,15 +111,22 @@ void TestRecords::csvFields() {
     r.bytes = 5120;
     r.error = error;
     r.user = 3;
+    r.fcpMs = 480;
+    r.cls = 0.0416;
+    r.requests = 7;
+    r.failedRequests = 1;
     const QByteArray bytes = csv::line(LoadRecord::columns()) + csv::line(r.fields());
     const auto rows = readCsv(bytes);
     QCOMPARE(rows.size(), 2);
-    QCOMPARE(rows[0], QStringList({u"time"_s, u"address"_s, u"outcome"_s, u"status"_s, u"seconds"_s,
-                                   u"ms"_s, u"ttfb_ms"_s, u"dom_ms"_s, u"load_ms"_s, u"bytes"_s,
-                                   u"host_busy"_s, u"error"_s, u"user"_s}));
-    QCOMPARE(rows[1], QStringList({u"2026-12-12T17:01:02.345Z"_s, address, u"failed"_s, u"200"_s,
-                                   u"1"_s, u"1234"_s, u"12.3"_s, QString(), QString(), u"5120"_s,
-                                   QString(), error, u"3"_s}));
+    QCOMPARE(rows[0],
+             QStringList({u"time"_s, u"address"_s, u"outcome"_s, u"status"_s, u"seconds"_s, u"ms"_s,
+                          u"ttfb_ms"_s, u"dom_ms"_s, u"load_ms"_s, u"bytes"_s, u"host_busy"_s,
+                          u"error"_s, u"user"_s, u"fcp_ms"_s, u"lcp_ms"_s, u"cls"_s, u"requests"_s,
+                          u"failed_requests"_s, u"resource_bytes"_s}));
+    QCOMPARE(rows[1],
+             QStringList({u"2026-12-12T17:01:02.345Z"_s, address, u"failed"_s, u"200"_s, u"1"_s,
+                          u"1234"_s, u"12.3"_s, QString(), QString(), u"5120"_s, QString(), error,
+                          u"3"_s, u"480.0"_s, QString(), u"0.042"_s, u"7"_s, u"1"_s, QString()}));
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -208,8 +220,9 @@ void TestRecords::statisticsPerAddress() {
 void TestRecords::resultsFileKeepsEveryLine() {
     QTemporaryDir dir;
     ResultsFile file(dir.filePath(u"results/run.csv"_s));
-    LoadStatistics statistics;
-    Recorder recorder(&file, statistics);
+    Report report;
+    const LoadStatistics& statistics = report.statistics();
+    Recorder recorder(&file, report);
     recorder.take(record(u"http://127.0.0.1/x,y"_s, LoadOutcome::ok, 12));
     recorder.take(record(u"http://127.0.0.1/z"_s, LoadOutcome::cutOff, 1000));
     // Each line is on disk as soon as it is written: read while the file is still open.
@@ -232,8 +245,9 @@ void TestRecords::resultsFileKeepsEveryLine() {
 void TestRecords::fullDiskLeavesNoHalfLine() {
     QTemporaryDir dir;
     ResultsFile file(dir.filePath(u"run.csv"_s));
-    LoadStatistics statistics;
-    Recorder recorder(&file, statistics);
+    Report report;
+    const LoadStatistics& statistics = report.statistics();
+    Recorder recorder(&file, report);
     QSignalSpy failed(&recorder, &Recorder::writeFailed);
     QVERIFY(file.create());
     const qint64 header = QFileInfo(file.path()).size();
@@ -265,8 +279,9 @@ void TestRecords::unwritableResultsFolder() {
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     ResultsFile file(dir.filePath(u"results/run.csv"_s));
-    LoadStatistics statistics;
-    Recorder recorder(&file, statistics);
+    Report report;
+    const LoadStatistics& statistics = report.statistics();
+    Recorder recorder(&file, report);
     QSignalSpy failed(&recorder, &Recorder::writeFailed);
     for (int i = 0; i < 3; ++i) {
         recorder.take(record(u"a"_s, LoadOutcome::ok, 10));
@@ -281,28 +296,78 @@ void TestRecords::unwritableResultsFolder() {
 void TestRecords::windowFollowsTheRecords() {
     LoadStatistics statistics;
     FakeClipboard clipboard;
-    StatisticsWindow window(statistics, clipboard);
-    const auto add = [&statistics](const QString& address, qint64 ms) {
-        statistics.add(record(address, LoadOutcome::ok, ms));
+    Report report;
+    StatisticsWindow window(report, clipboard);
+    const auto add = [&report](const QString& address, qint64 ms) {
+        report.add(record(address, LoadOutcome::ok, ms));
     };
     add(u"slow"_s, 900);
     add(u"fast"_s, 10);
     add(u"slow"_s, 700);
     QTableWidget* table = window.table();
     QCOMPARE(table->rowCount(), 3);              // two addresses and the total
-    table->sortByColumn(1, Qt::DescendingOrder); // loads, as numbers
-    QCOMPARE(table->item(0, 0)->text(), u"Total"_s);
-    QCOMPARE(table->item(1, 0)->text(), u"slow"_s);
-    QCOMPARE(table->item(1, 6)->text(), u"700"_s); // median of 700 and 900 by nearest rank
-    QCOMPARE(table->item(2, 0)->text(), u"fast"_s);
+    window.sortByColumn(1, Qt::DescendingOrder); // loads, as numbers
+    QCOMPARE(table->item(0, 0)->text(), u"slow"_s);
+    QCOMPARE(table->item(0, 6)->text(), u"700"_s); // median of 700 and 900 by nearest rank
+    QCOMPARE(table->item(1, 0)->text(), u"fast"_s);
+    QCOMPARE(table->item(2, 0)->text(), u"Total"_s);
     add(u"new"_s, 5);
     QCOMPARE(table->rowCount(), 4);
+    QCOMPARE(table->item(3, 0)->text(), u"Total"_s);
 
     window.copy();
     const QStringList lines = clipboard.text.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 5);
     QVERIFY(lines[0].startsWith(u"Address\tLoads\tOK\t"_s));
-    QVERIFY(clipboard.text.contains(u"slow\t2\t2\t0\t0\t0\t700\t900\t900\t700"_s));
+    QVERIFY(clipboard.text.contains(u"slow\t2\t2\t0\t0\t0\t700\t900\t900\t900\t700"_s));
+    QVERIFY(lines[4].startsWith(u"Total\t4\t"_s)); // copied in the order shown
+}
+
+void TestRecords::totalStaysLast_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("clicks"); // on the heading: one sorts up, two down
+    QTest::addColumn<QStringList>("order");
+    // Loads: "b" 3 (10 ms each), "A" 1 (900 ms), "c" 2 (50 ms).
+    QTest::newRow("address, up") << 0 << 1 << QStringList{u"A"_s, u"b"_s, u"c"_s};
+    QTest::newRow("address, down") << 0 << 2 << QStringList{u"c"_s, u"b"_s, u"A"_s};
+    QTest::newRow("loads, up") << 1 << 1 << QStringList{u"A"_s, u"c"_s, u"b"_s};
+    QTest::newRow("loads, down") << 1 << 2 << QStringList{u"b"_s, u"c"_s, u"A"_s};
+    QTest::newRow("median, up") << 6 << 1 << QStringList{u"b"_s, u"c"_s, u"A"_s};
+    QTest::newRow("median, down") << 6 << 2 << QStringList{u"A"_s, u"c"_s, u"b"_s};
+}
+
+// Whatever the column and the order a click on its heading chooses, the addresses are sorted
+// (without regard to case) and the total row stays last, also when copied.
+void TestRecords::totalStaysLast() {
+    QFETCH(int, column);
+    QFETCH(int, clicks);
+    QFETCH(QStringList, order);
+    Report report;
+    FakeClipboard clipboard;
+    StatisticsWindow window(report, clipboard);
+    for (const auto& [address, ms] : {std::pair{u"b"_s, 10},
+                                      {u"A"_s, 900},
+                                      {u"b"_s, 10},
+                                      {u"c"_s, 50},
+                                      {u"b"_s, 10},
+                                      {u"c"_s, 50}}) {
+        report.add(record(address, LoadOutcome::ok, ms));
+    }
+    QVERIFY(input::showActive(&window));
+    QHeaderView* header = window.table()->horizontalHeader();
+    const QPoint heading(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                         header->height() / 2);
+    for (int i = 0; i < clicks; ++i) {
+        input::click(header->viewport(), heading);
+    }
+    QTableWidget* table = window.table();
+    QStringList shown;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        shown.append(table->item(row, 0)->text());
+    }
+    QCOMPARE(shown, order + QStringList{u"Total"_s});
+    window.copy();
+    QVERIFY(clipboard.text.trimmed().section(u'\n', -1).startsWith(u"Total\t"_s));
 }
 
 QTEST_MAIN(TestRecords)

@@ -5,6 +5,7 @@
 #include "progressline.h"
 #include "report.h"
 #include "resultsreader.h"
+#include "threshold.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -47,6 +49,11 @@ private slots:
     void strayQuoteCostsOneLine();
     void filesOfEarlierVersions();
     void csvQuotesEveryLineEnd();
+    void thresholdsParse_data();
+    void thresholdsParse();
+    void thresholdsGate_data();
+    void thresholdsGate();
+    void jsonTimeSeriesAndJunit();
 
 private:
     int run(const QStringList& arguments, QString& out, QString& err) const;
@@ -97,7 +104,8 @@ void TestReport::formats() {
 
     QList<QStringList> rows;
     if (format == u"json"_s) {
-        const QJsonArray array = QJsonDocument::fromJson(out.toUtf8()).array();
+        const QJsonArray array =
+            QJsonDocument::fromJson(out.toUtf8()).object().value(u"addresses"_s).toArray();
         QCOMPARE(array.size(), 3);
         for (const QJsonValue& value : array) {
             const QJsonObject o = value.toObject();
@@ -120,7 +128,7 @@ void TestReport::formats() {
                                            : line.split(u' ', Qt::SkipEmptyParts));
         }
     }
-    QCOMPARE(rows[0],
+    QCOMPARE(rows[0].mid(0, 13),
              QStringList({u"http://h/a"_s, u"4"_s, u"3"_s, u"1"_s, u"0"_s, u"0"_s, u"200"_s,
                           u"300"_s, u"400"_s, u"400"_s, u"400"_s, u"0.667"_s, u"2"_s}));
     // b: only the failed load has a load time (the cut-off's 9000 ms is none).
@@ -129,7 +137,7 @@ void TestReport::formats() {
                           u"50"_s, u"50"_s, u"50"_s}));
     QCOMPARE(rows[2].mid(0, 8),
              QStringList({u"total"_s, u"6"_s, u"3"_s, u"1"_s, u"1"_s, u"1"_s, u"200"_s, u"300"_s}));
-    QCOMPARE(rows[2].mid(11), QStringList({u"1"_s, u"2"_s}));
+    QCOMPARE(rows[2].mid(11, 2), QStringList({u"1"_s, u"2"_s}));
 }
 
 void TestReport::arguments_data() {
@@ -303,6 +311,142 @@ void TestReport::csvQuotesEveryLineEnd() {
     const QString out = report.render(u"csv"_s);
     QVERIFY2(out.contains(u"\"http://h/a\rb\""_s), qPrintable(out));
     QCOMPARE(out.count(u"\r\n"_s), 3);
+}
+
+void TestReport::thresholdsParse_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("problem"); // empty: it parses
+    QTest::addColumn<double>("value");    // as kept: ms, a score, a fraction
+    QTest::addColumn<QString>("address");
+    QTest::newRow("p95 of lcp") << u"p95:lcp_ms<2500"_s << QString() << 2500.0 << QString();
+    QTest::newRow("seconds") << u"p75:ms <= 1.2s"_s << QString() << 1200.0 << QString();
+    QTest::newRow("ms unit") << u"max:ttfb_ms<800ms"_s << QString() << 800.0 << QString();
+    QTest::newRow("a score") << u"p75:cls<0.1"_s << QString() << 0.1 << QString();
+    QTest::newRow("a percentage") << u"failed_rate<1%"_s << QString() << 0.01 << QString();
+    QTest::newRow("a fraction") << u"cut_off_rate<=0.05"_s << QString() << 0.05 << QString();
+    QTest::newRow("for one address")
+        << u"p95:ms<900@http://h/a?x=1"_s << QString() << 900.0 << u"http://h/a?x=1"_s;
+    QTest::newRow("greater") << u"mean:fcp_ms>=10"_s << QString() << 10.0 << QString();
+    QTest::newRow("unknown figure")
+        << u"p95:speed<3"_s << u"unknown figure speed"_s << 0.0 << QString();
+    QTest::newRow("no statistic") << u"lcp_ms<2500"_s << u"needs a statistic"_s << 0.0 << QString();
+    QTest::newRow("unknown statistic")
+        << u"p90:ms<1"_s << u"needs a statistic"_s << 0.0 << QString();
+    QTest::newRow("a rate with a statistic")
+        << u"p95:failed_rate<1%"_s << u"a rate takes no statistic"_s << 0.0 << QString();
+    QTest::newRow("a rate in seconds")
+        << u"failed_rate<1s"_s << u"not a time"_s << 0.0 << QString();
+    QTest::newRow("a score in ms") << u"p75:cls<2ms"_s << u"takes no unit"_s << 0.0 << QString();
+    QTest::newRow("no operator") << u"p95:ms 2500"_s << u"is not a threshold"_s << 0.0 << QString();
+    QTest::newRow("no value") << u"p95:ms<"_s << u"is not a threshold"_s << 0.0 << QString();
+    QTest::newRow("equality") << u"p95:ms=2500"_s << u"is not a threshold"_s << 0.0 << QString();
+}
+
+void TestReport::thresholdsParse() {
+    QFETCH(QString, text);
+    QFETCH(QString, problem);
+    QFETCH(double, value);
+    QFETCH(QString, address);
+    const auto parsed = Threshold::parse(text);
+    if (problem.isEmpty()) {
+        QVERIFY2(std::holds_alternative<Threshold>(parsed),
+                 qPrintable(std::get_if<QString>(&parsed) ? *std::get_if<QString>(&parsed) : text));
+        QCOMPARE(std::get<Threshold>(parsed).value, value);
+        QCOMPARE(std::get<Threshold>(parsed).address, address);
+    } else {
+        QVERIFY(std::holds_alternative<QString>(parsed));
+        QVERIFY2(std::get<QString>(parsed).contains(problem),
+                 qPrintable(std::get<QString>(parsed)));
+    }
+}
+
+void TestReport::thresholdsGate_data() {
+    QTest::addColumn<QStringList>("thresholds");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("failedLines");
+    // The fixture: ms of the loads that ended 100, 200, 300, 400 (a) and 50 (b); six loads,
+    // one failed, one cut off, one HTTP error, two while the host was busy.
+    QTest::newRow("none") << QStringList() << 0 << 0;
+    QTest::newRow("holds") << QStringList{u"p95:ms<500"_s, u"failed_rate<=20%"_s} << 0 << 0;
+    QTest::newRow("p95 too high") << QStringList{u"p95:ms<400"_s} << 4 << 1;
+    QTest::newRow("one of two fails")
+        << QStringList{u"p50:ms<1s"_s, u"http_error_rate<10%"_s} << 4 << 1;
+    QTest::newRow("for one address")
+        << QStringList{u"max:ms<=60@http://h/b"_s, u"max:ms<=60@http://h/a"_s} << 4 << 1;
+    QTest::newRow("an address without loads fails")
+        << QStringList{u"p50:ms<1@http://h/none"_s} << 4 << 1;
+    QTest::newRow("a figure no load has fails") << QStringList{u"p75:lcp_ms<2500"_s} << 4 << 1;
+    QTest::newRow("does not parse") << QStringList{u"p95:nothing<1"_s} << 2 << 0;
+}
+
+// A report judged by thresholds: exit 0 when every one holds, 4 with a line for each that
+// fails (its measured value, and the loads taken while the host was busy), 2 before anything
+// when one does not parse.
+void TestReport::thresholdsGate() {
+    QFETCH(QStringList, thresholds);
+    QFETCH(int, code);
+    QFETCH(int, failedLines);
+    QStringList arguments = {u"--report"_s, m_copy1, m_copy2};
+    for (const QString& threshold : thresholds) {
+        arguments << u"--fail-if"_s << threshold;
+    }
+    QString out;
+    QString err;
+    QCOMPARE(run(arguments, out, err), code);
+    QCOMPARE(err.count(u"vantrel: threshold failed: "_s), failedLines);
+    if (code == 4) {
+        QVERIFY2(err.contains(u"taken while the host was busy above 90 %"_s) ||
+                     err.contains(u"no load"_s),
+                 qPrintable(err));
+    }
+    if (code == 2) {
+        QVERIFY(out.isEmpty());
+    }
+}
+
+// JSON gains a time series of ten-second slices; JUnit gives one test case per threshold, or
+// per address when none is given.
+void TestReport::jsonTimeSeriesAndJunit() {
+    QString out;
+    QString err;
+    QCOMPARE(run({u"--report"_s, m_copy1, m_copy2, u"--format"_s, u"json"_s}, out, err), 0);
+    const QJsonObject json = QJsonDocument::fromJson(out.toUtf8()).object();
+    const QJsonArray series = json.value(u"time_series"_s).toArray();
+    QCOMPARE(series.size(), 1); // all six loads started within ten seconds
+    QCOMPARE(series[0].toObject().value(u"loads"_s).toInt(), 6);
+    QCOMPARE(series[0].toObject().value(u"p50_ms"_s).toDouble(), 200.0);
+    QCOMPARE(series[0].toObject().value(u"busy_loads"_s).toInt(), 2);
+
+    const auto junit = [this](const QStringList& more, QString& xml) {
+        xml.clear();
+        QString errors;
+        const int code =
+            run(QStringList{u"--report"_s, m_copy1, m_copy2, u"--format"_s, u"junit"_s} + more, xml,
+                errors);
+        QXmlStreamReader reader(xml);
+        QStringList cases;
+        int failures = 0;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (reader.isStartElement() && reader.name() == u"testcase"_s) {
+                cases.append(reader.attributes().value(u"name"_s).toString());
+            }
+            failures += reader.isStartElement() && reader.name() == u"failure"_s ? 1 : 0;
+        }
+        return std::tuple{code, cases, failures, reader.hasError()};
+    };
+    QString xml;
+    const auto [code, cases, failures, broken] =
+        junit({u"--fail-if"_s, u"p95:ms<500"_s, u"--fail-if"_s, u"failed_rate<1%"_s}, xml);
+    QVERIFY2(!broken, qPrintable(xml));
+    QCOMPARE(code, 4);
+    QCOMPARE(cases, QStringList({u"p95:ms<500"_s, u"failed_rate<1%"_s}));
+    QCOMPARE(failures, 1);
+    const auto [code2, cases2, failures2, broken2] = junit({}, xml);
+    QVERIFY(!broken2);
+    QCOMPARE(code2, 0);
+    QCOMPARE(cases2, QStringList({u"http://h/a"_s, u"http://h/b"_s}));
+    QCOMPARE(failures2, 2); // a has an HTTP error, b a failed load
 }
 
 QTEST_MAIN(TestReport)

@@ -155,8 +155,8 @@ void TestSession::closedLoadsCountAndTravelOnce() {
 void TestSession::recordsReachTheFileAndTheReport() {
     QTemporaryDir dir;
     ResultsFile file(dir.filePath(u"r.csv"_s));
-    LoadStatistics statistics;
-    Recorder recorder(&file, statistics);
+    Report live;
+    Recorder recorder(&file, live);
     Fixture fixture({u"a"_s}, u"1"_s);
     QObject::connect(&fixture.session, &Session::loadRecorded, &recorder, &Recorder::take);
     fixture.browser.url = u"http://h/a"_s;
@@ -175,7 +175,7 @@ void TestSession::recordsReachTheFileAndTheReport() {
     const QString text = report.render(u"text"_s);
     QVERIFY2(text.contains(QRegularExpression(u"\\ntotal +4 +3 +0 +0 +1 +200 +300 "_s)),
              qPrintable(text));
-    QCOMPARE(statistics.total().loads, 4);
+    QCOMPARE(live.statistics().total().loads, 4);
 }
 
 QTEST_GUILESS_MAIN(TestSession)

@@ -162,6 +162,13 @@ void TestSiteList::missingFileGivesAnEmptyList() {
     form.mOpen->trigger();
     QCOMPARE(form.cboAddress->count(), 0);
     QCOMPARE(form.cboAddress->currentText(), QString());
+    // Said once, once the command has ended, and not again for the same name.
+    QVERIFY(harness.messages.shown.isEmpty());
+    QTRY_COMPARE(harness.messages.shown.size(), 1);
+    QVERIFY(harness.messages.shown[0].contains(u"nothing-here.txt\" does not exist"_s));
+    form.mOpen->trigger();
+    QTest::qWait(50);
+    QCOMPARE(harness.messages.shown.size(), 1);
 }
 
 void TestSiteList::loadAtMost32767Entries() {

@@ -2,10 +2,12 @@
 // and the menu bar.
 #include "browsercontrol.h"
 #include "checkbox.h"
+#include "counterbox.h"
 #include "fakebrowser.h"
 #include "frmbrowser.h"
 #include "harness.h"
 #include "picturebox.h"
+#include "qtmessagebox.h"
 #include "twips.h"
 
 #include <QAbstractButton>
@@ -35,6 +37,9 @@ private slots:
     void printDoesNothing();
     void captionsFit_data();
     void captionsFit();
+    void countersShowTheirDigits_data();
+    void countersShowTheirDigits();
+    void messagesKeepNamesWhole();
 
 private:
     std::unique_ptr<FrmBrowser> m_form;
@@ -297,6 +302,41 @@ void TestWindow::captionsFit() {
              qPrintable(u"\"%1\" is %2 px high in %3"_s.arg(text)
                             .arg(metrics.height())
                             .arg(control->height())));
+}
+
+void TestWindow::countersShowTheirDigits_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a delay of five digits") << u"interval"_s << u"99999"_s;
+    QTest::newRow("a day of seconds") << u"curtime"_s << u"86400"_s;
+    QTest::newRow("a long load time") << u"LoadTime"_s << u"32767"_s;
+    QTest::newRow("many views") << u"HitCount"_s << u"1234567890"_s;
+}
+
+// A counter box as narrow as the window makes it still shows every digit of its number; a
+// short number keeps the window's font.
+void TestWindow::countersShowTheirDigits() {
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    auto* box = m_form->findChild<CounterBox*>(name);
+    QVERIFY(box);
+    const QString before = box->text();
+    const qreal fontSize = box->font().pointSizeF();
+    box->setText(text);
+    QVERIFY2(QFontMetrics(box->font()).horizontalAdvance(text) <= box->textRoom(),
+             qPrintable(u"%1 px of %2"_s.arg(QFontMetrics(box->font()).horizontalAdvance(text))
+                            .arg(box->textRoom())));
+    box->setText(before);
+    QCOMPARE(box->font().pointSizeF(), fontSize);
+}
+
+// A message that names a path breaks the line between the path's names, not inside one.
+void TestWindow::messagesKeepNamesWhole() {
+    const QString shown = QtMessageBox::keepNamesWhole(
+        u"Could not save the site list to \"/home/me/load-tests/site-list.txt\": a well-known "
+        u"error."_s);
+    QVERIFY(shown.contains(u"/home/me/load\u2011tests/site\u2011list.txt"_s));
+    QVERIFY(shown.contains(u"well-known"_s)); // words that are no path are left alone
 }
 
 QTEST_MAIN(TestWindow)

@@ -1,6 +1,8 @@
 #include "httpfixture.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QImage>
 #include <QLocale>
 #include <QTcpSocket>
 #include <QTimer>
@@ -180,6 +182,39 @@ void HttpFixture::answer(QTcpSocket* socket, const QByteArray& target, const QBy
     } else if (path == QLatin1String("/cookie")) {
         send(socket, response("200 OK", "<html><head><title>Cookie</title></head></html>",
                               "Set-Cookie: user=" + QByteArray::number(m_requests) + "\r\n"));
+    } else if (path == QLatin1String("/bigimage")) {
+        static const QByteArray png = [] {
+            QImage image(400, 300, QImage::Format_RGB32);
+            image.fill(QColor(40, 120, 200));
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return bytes;
+        }();
+        const QByteArray bytes =
+            response("200 OK", png, {}, "Cache-Control: no-store", "image/png");
+        QTimer::singleShot(item("delay").toInt(), socket, [socket, bytes] { send(socket, bytes); });
+    } else if (path == QLatin1String("/lcp")) {
+        send(socket, response("200 OK", "<html><head><title>Largest</title><style>body{margin:0}"
+                                        "</style></head><body><p>A line of text.</p><img "
+                                        "src=\"/bigimage?delay=" +
+                                            item("hold").toLatin1() + "\"></body></html>"));
+    } else if (path == QLatin1String("/shift")) {
+        send(socket,
+             response("200 OK",
+                      "<html><head><title>Shift</title><style>body{margin:0} div{margin:0}"
+                      "</style></head><body><div id=\"block\" style=\"height:200px;"
+                      "background:#8ab\">A block of 200 px</div><img src=\"/image?delay=600\">"
+                      "<script>requestAnimationFrame(() => requestAnimationFrame(() => "
+                      "setTimeout(() => { const above = document.createElement('div'); "
+                      "above.style.height = '100px'; document.body.insertBefore(above, "
+                      "document.getElementById('block')); }, 50)));</script></body></html>"));
+    } else if (path == QLatin1String("/resources")) {
+        send(socket, response("200 OK", "<html><head><title>Resources</title><link "
+                                        "rel=\"stylesheet\" href=\"/style.css\"></head><body>"
+                                        "<img src=\"/missing\"><img src=\"http://127.0.0.1:" +
+                                            item("closed").toLatin1() + "/x.png\"></body></html>"));
     } else if (path == QLatin1String("/spa")) {
         send(socket, response("200 OK", "<html><head><title>One page</title></head><body>"
                                         "<p id=a>a</p><p id=b>b</p></body></html>"));

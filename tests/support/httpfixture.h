@@ -35,6 +35,14 @@
 //   /popups                              a page that opens 50 windows
 //   /cookie                              a page that sets the cookie user=N, N the number
 //                                        of the request
+//   /bigimage?delay=MS                   a 400 x 300 PNG, answered after MS
+//   /lcp?hold=MS                         a line of text, then that image arriving after MS:
+//                                        its largest contentful paint is the image
+//   /shift                               a 200 px block pushed 100 px down by a block put
+//                                        above it once it has been painted; the load ends
+//                                        600 ms in
+//   /resources?closed=PORT               a stylesheet, an image that answers 404 and one
+//                                        from a port where nothing listens
 //   /cached, /style.css                  a page and its stylesheet, both cacheable for an
 //                                        hour
 //   /static                              a page as a file server sends it: Last-Modified

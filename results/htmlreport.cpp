@@ -1,0 +1,377 @@
+// The report as one self-contained HTML file: no script, no style and no font from elsewhere,
+// charts drawn here as inline SVG, so that it opens offline in any browser.
+#include "report.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString escaped(QString text) {
+    return text.replace(u'&', u"&amp;"_s)
+        .replace(u'<', u"&lt;"_s)
+        .replace(u'>', u"&gt;"_s)
+        .replace(u'"', u"&quot;"_s);
+}
+
+QString number(double value, int decimals = 0) {
+    return QString::number(value, 'f', decimals);
+}
+
+QString figure(const std::optional<double>& value, int decimals = 0) {
+    return value ? number(*value, decimals) : u"–"_s;
+}
+
+// Round steps for an axis from 0 to `top`.
+double niceStep(double top, int ticks) {
+    const double raw = std::max(top, 1e-9) / ticks;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double step : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        if (raw <= step * magnitude) {
+            return step * magnitude;
+        }
+    }
+    return 10 * magnitude;
+}
+
+QString outcomeClass(LoadOutcome outcome) {
+    switch (outcome) {
+    case LoadOutcome::ok:
+        return u"ok"_s;
+    case LoadOutcome::httpError:
+        return u"http-error"_s;
+    case LoadOutcome::failed:
+        return u"failed"_s;
+    case LoadOutcome::cutOff:
+        return u"cut-off"_s;
+    }
+    return {};
+}
+
+// A chart's frame: the plotting area is (left, top) to (left + width, top + height).
+struct Frame {
+    double left = 56;
+    double top = 10;
+    double width = 860;
+    double height = 170;
+    double total() const { return left + width + 20; }
+    double bottom() const { return top + height; }
+};
+
+QString svgOpen(const Frame& frame, const QString& label) {
+    return u"<svg role=\"img\" aria-label=\"%1\" width=\"%2\" height=\"%3\" viewBox=\"0 0 %2 %3\" "
+           u"xmlns=\"http://www.w3.org/2000/svg\">\n"_s.arg(escaped(label), number(frame.total()),
+                                                            number(frame.bottom() + 30));
+}
+
+// The y axis from 0 to `top` with its unit, and grid lines.
+QString yAxis(const Frame& frame, double top, const QString& unit) {
+    QString svg;
+    const double step = niceStep(top, 4);
+    for (double v = 0; v <= top * 1.0001; v += step) {
+        const double y = frame.bottom() - v / top * frame.height;
+        svg += u"<line class=\"grid\" x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%2\"/>"
+               u"<text class=\"tick\" x=\"%4\" y=\"%5\" text-anchor=\"end\">%6</text>\n"_s.arg(
+                   number(frame.left), number(y, 1), number(frame.left + frame.width),
+                   number(frame.left - 4), number(y + 4, 1), number(v, step < 1 ? 2 : 0));
+    }
+    svg += u"<text class=\"tick\" x=\"4\" y=\"%1\">%2</text>\n"_s.arg(number(frame.top + 4),
+                                                                      escaped(unit));
+    return svg;
+}
+
+// The x axis of the run's time, in seconds from its first start.
+QString timeAxis(const Frame& frame, double seconds) {
+    QString svg;
+    const double step = niceStep(seconds, 6);
+    for (double s = 0; s <= seconds * 1.0001; s += step) {
+        const double x = frame.left + s / seconds * frame.width;
+        svg += u"<text class=\"tick\" x=\"%1\" y=\"%2\" text-anchor=\"middle\">%3 s</text>\n"_s.arg(
+            number(x, 1), number(frame.bottom() + 16), number(s, step < 1 ? 1 : 0));
+    }
+    return svg;
+}
+
+struct Rating {
+    double good;
+    double poor;
+};
+
+// Where a p75 stands against the usual bounds of a Web Vital: good, needs improvement, poor.
+QString vitalCell(const std::optional<double>& p75, Rating rating, int decimals,
+                  const QString& unit) {
+    if (!p75) {
+        return u"<td class=\"vital\">–</td>"_s;
+    }
+    const QString verdict = *p75 <= rating.good   ? u"good"_s
+                            : *p75 <= rating.poor ? u"needs-improvement"_s
+                                                  : u"poor"_s;
+    // A bar of three zones up to 1.5 times the poor bound, and a mark at the value.
+    const double span = rating.poor * 1.5;
+    const double w = 160;
+    const auto x = [&](double v) { return std::min(v, span) / span * w; };
+    QString svg = u"<svg class=\"bar\" width=\"%1\" height=\"14\" viewBox=\"0 0 %1 14\" "
+                  u"xmlns=\"http://www.w3.org/2000/svg\">"_s.arg(number(w));
+    svg += u"<rect class=\"zone good\" x=\"0\" y=\"3\" width=\"%1\" height=\"8\"/>"_s.arg(
+        number(x(rating.good), 1));
+    svg += u"<rect class=\"zone needs-improvement\" x=\"%1\" y=\"3\" width=\"%2\" height=\"8\"/>"_s
+               .arg(number(x(rating.good), 1), number(x(rating.poor) - x(rating.good), 1));
+    svg += u"<rect class=\"zone poor\" x=\"%1\" y=\"3\" width=\"%2\" height=\"8\"/>"_s.arg(
+        number(x(rating.poor), 1), number(w - x(rating.poor), 1));
+    svg += u"<rect class=\"mark\" x=\"%1\" y=\"0\" width=\"3\" height=\"14\"/></svg>"_s.arg(
+        number(std::max(0.0, x(*p75) - 1.5), 1));
+    return u"<td class=\"vital %1\">%2 <span class=\"value\">%3%4</span></td>"_s.arg(
+        verdict, svg, number(*p75, decimals), unit);
+}
+
+const QString style = uR"(
+body { font: 14px/1.4 sans-serif; margin: 24px; color: #222; }
+h1 { font-size: 22px; margin-bottom: 4px; } h2 { font-size: 17px; margin-top: 28px; }
+table { border-collapse: collapse; margin: 8px 0; }
+th, td { padding: 3px 8px; border-bottom: 1px solid #ddd; text-align: right; white-space: nowrap; }
+th { background: #f3f3f3; } td.address, th.address { text-align: left; }
+td.address { max-width: 420px; overflow: hidden; text-overflow: ellipsis; }
+.passed { color: #1a7f37; font-weight: bold; } .failed-threshold { color: #b42318; font-weight: bold; }
+svg text.tick { font: 11px sans-serif; fill: #555; }
+svg line.grid { stroke: #e4e4e4; stroke-width: 1; }
+svg rect.busy { fill: #f6d6a8; opacity: 0.6; }
+svg circle.load { stroke-width: 1; }
+svg circle.ok { fill: #2f6fba; stroke: #2f6fba; }
+svg circle.http-error { fill: #e08a00; stroke: #e08a00; }
+svg circle.failed { fill: #c62828; stroke: #c62828; }
+svg circle.cut-off { fill: none; stroke: #777; }
+svg rect.bin { fill: #2f6fba; }
+svg rect.ok { fill: #4c9a52; } svg rect.http-error { fill: #e08a00; }
+svg rect.failed { fill: #c62828; } svg rect.cut-off { fill: #9e9e9e; }
+svg rect.zone.good { fill: #9bd3a0; } svg rect.zone.needs-improvement { fill: #f5d17a; }
+svg rect.zone.poor { fill: #ef9a9a; } svg rect.mark { fill: #222; }
+td.vital { text-align: left; } td.vital svg { vertical-align: middle; }
+.legend span { display: inline-block; margin-right: 14px; }
+.swatch { display: inline-block; width: 10px; height: 10px; margin-right: 4px; }
+.note { color: #666; }
+)"_s;
+
+// Charts draw one mark per load up to this many; beyond, every k-th load.
+constexpr std::size_t maxMarks = 20000;
+
+} // namespace
+
+QString htmlReport(const Report& report) {
+    const LoadStatistics& statistics = report.statistics();
+    const AddressStatistics& total = statistics.total();
+    QString html = u"<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+                   u"<title>VanTrel report</title><style>"_s +
+                   style + u"</style></head><body>\n<h1>VanTrel report</h1>\n"_s;
+    const qint64 first = report.firstStart().value_or(0);
+    const qint64 end = report.lastEnd().value_or(first);
+    const double seconds = std::max(1.0, static_cast<double>(end - first) / 1000.0);
+    html += u"<p>%1 loads of %2 addresses, from %3 to %4 (UTC); %5 of them taken while the host "
+            u"was busy above %6 %.</p>\n"_s.arg(total.loads)
+                .arg(statistics.rows().size())
+                .arg(isoTime(first), isoTime(end))
+                .arg(total.busy)
+                .arg(LoadStatistics::busyHost);
+
+    const auto results = report.thresholdResults();
+    if (!results.empty()) {
+        html += u"<h2>Thresholds</h2>\n<table><tr><th class=\"address\">threshold</th><th>result"
+                u"</th><th class=\"address\">measured</th></tr>\n"_s;
+        for (const ThresholdResult& result : results) {
+            html += u"<tr><td class=\"address\">%1</td><td class=\"%2\">%3</td>"
+                    u"<td class=\"address\">%4</td></tr>\n"_s.arg(
+                        escaped(result.threshold.text),
+                        result.passed ? u"passed"_s : u"failed-threshold"_s,
+                        result.passed ? u"passed"_s : u"failed"_s, escaped(result.describe()));
+        }
+        html += u"</table>\n"_s;
+    }
+
+    // The table.
+    html += u"<h2>Per address</h2>\n<table><tr><th class=\"address\">address</th><th>loads</th>"
+            u"<th>ok</th><th>HTTP errors</th><th>failed</th><th>cut off</th><th>median ms</th>"
+            u"<th>p75 ms</th><th>p95 ms</th><th>p99 ms</th><th>max ms</th><th>busy loads</th>"
+            u"<th>failed requests</th></tr>\n"_s;
+    const auto tableRow = [](const AddressStatistics& s, const QString& name) {
+        return u"<tr><td class=\"address\" title=\"%1\">%1</td><td>%2</td><td>%3</td><td>%4</td>"
+               u"<td>%5</td><td>%6</td><td>%7</td><td>%8</td><td>%9</td>"_s.arg(escaped(name))
+                   .arg(s.loads)
+                   .arg(s.ok)
+                   .arg(s.httpErrors)
+                   .arg(s.failed)
+                   .arg(s.cutOff)
+                   .arg(figure(s.median()), figure(s.p75()), figure(s.p95())) +
+               u"<td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>\n"_s.arg(
+                   figure(s.p99()), figure(s.max()), QString::number(s.busy),
+                   QString::number(s.failedRequests));
+    };
+    for (const AddressStatistics& s : statistics.rows()) {
+        html += tableRow(s, s.address);
+    }
+    html += tableRow(total, u"total"_s) + u"</table>\n"_s;
+
+    // Load time over the run, one chart per address: a mark per load, the host's busy spans
+    // shaded behind.
+    const std::vector<Report::Point>& points = report.points();
+    const std::size_t every =
+        points.size() > maxMarks ? (points.size() + maxMarks - 1) / maxMarks : 1;
+    double topMs = 1;
+    for (const Report::Point& point : points) {
+        topMs = std::max(topMs, static_cast<double>(point.ms));
+    }
+    topMs = niceStep(topMs, 4) * std::ceil(topMs / niceStep(topMs, 4));
+    html +=
+        u"<h2>Load time over the run</h2>\n<p class=\"legend\"><span><i class=\"swatch\" "
+        u"style=\"background:#2f6fba\"></i>ok</span><span><i class=\"swatch\" "
+        u"style=\"background:#e08a00\"></i>HTTP error</span><span><i class=\"swatch\" "
+        u"style=\"background:#c62828\"></i>failed</span><span><i class=\"swatch\" "
+        u"style=\"border:1px solid #777\"></i>cut off (at the cut)</span><span><i "
+        u"class=\"swatch\" style=\"background:#f6d6a8\"></i>host busy above 90 %</span></p>\n"_s;
+    if (every > 1) {
+        html += u"<p class=\"note\">%1 loads: every %2th is drawn.</p>\n"_s.arg(points.size())
+                    .arg(every);
+    }
+    const Frame frame;
+    for (std::size_t row = 0; row < statistics.rows().size(); ++row) {
+        const QString& address = statistics.rows()[row].address;
+        html += u"<h3 class=\"address\">%1</h3>\n"_s.arg(escaped(address));
+        QString svg = svgOpen(frame, u"Load time over the run: "_s + address);
+        // Busy spans, merged.
+        std::vector<std::pair<qint64, qint64>> spans;
+        for (const Report::Point& point : points) {
+            if (point.busy && point.address == static_cast<int>(row)) {
+                spans.emplace_back(point.startMs, point.startMs + std::max<qint64>(point.ms, 1));
+            }
+        }
+        std::sort(spans.begin(), spans.end());
+        std::vector<std::pair<qint64, qint64>> merged;
+        for (const auto& span : spans) {
+            if (!merged.empty() && span.first <= merged.back().second) {
+                merged.back().second = std::max(merged.back().second, span.second);
+            } else {
+                merged.push_back(span);
+            }
+        }
+        const auto xOf = [&](qint64 ms) {
+            return frame.left + static_cast<double>(ms - first) / 1000.0 / seconds * frame.width;
+        };
+        for (const auto& [from, to] : merged) {
+            svg += u"<rect class=\"busy\" x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\"/>\n"_s.arg(
+                number(xOf(from), 1), number(frame.top),
+                number(std::max(1.0, xOf(to) - xOf(from)), 1), number(frame.height));
+        }
+        svg += yAxis(frame, topMs, u"ms"_s);
+        std::size_t index = 0;
+        for (const Report::Point& point : points) {
+            if (point.address != static_cast<int>(row) || index++ % every != 0) {
+                continue;
+            }
+            const double y = frame.bottom() - std::min(1.0, point.ms / topMs) * frame.height;
+            svg += u"<circle class=\"load %1\" cx=\"%2\" cy=\"%3\" r=\"2.5\"/>\n"_s.arg(
+                outcomeClass(point.outcome), number(xOf(point.startMs), 1), number(y, 1));
+        }
+        svg += timeAxis(frame, seconds) + u"</svg>\n"_s;
+        html += svg;
+    }
+
+    // A histogram of the load times of the loads that ended.
+    const std::vector<double>& ms = total.samples(Figure::ms).sorted();
+    html += u"<h2>Load times</h2>\n"_s;
+    if (!ms.empty()) {
+        constexpr int bins = 40;
+        const double top = std::max(1.0, ms.back());
+        const double width = niceStep(top, bins);
+        std::vector<int> counts(static_cast<std::size_t>(std::ceil(top / width)) + 1, 0);
+        for (double value : ms) {
+            ++counts[static_cast<std::size_t>(value / width)];
+        }
+        const int most = *std::max_element(counts.begin(), counts.end());
+        QString svg = svgOpen(frame, u"Load times of the loads that ended"_s);
+        svg += yAxis(frame, most, u"loads"_s);
+        const double barWidth = frame.width / static_cast<double>(counts.size());
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            const double h = static_cast<double>(counts[i]) / most * frame.height;
+            svg += u"<rect class=\"bin\" x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\"><title>%5–%6 "
+                   u"ms: "
+                   u"%7</title></rect>\n"_s
+                       .arg(number(frame.left + i * barWidth, 1), number(frame.bottom() - h, 1),
+                            number(std::max(1.0, barWidth - 1), 1), number(h, 1), number(i * width),
+                            number((i + 1) * width))
+                       .arg(counts[i]);
+        }
+        for (std::size_t i = 0; i < counts.size();
+             i += std::max<std::size_t>(1, counts.size() / 8)) {
+            svg += u"<text class=\"tick\" x=\"%1\" y=\"%2\" text-anchor=\"middle\">%3 ms</text>\n"_s
+                       .arg(number(frame.left + i * barWidth, 1), number(frame.bottom() + 16),
+                            number(i * width));
+        }
+        html += svg + u"</svg>\n"_s;
+    }
+
+    // Outcomes over time: the loads of each slice, stacked by outcome.
+    const std::vector<Report::Slice> slices = report.timeSeries();
+    html += u"<h2>Outcomes over time (per %1 s)</h2>\n"_s.arg(Report::sliceMs / 1000);
+    if (!slices.empty()) {
+        int most = 1;
+        for (const Report::Slice& slice : slices) {
+            most = std::max(most, slice.loads);
+        }
+        QString svg = svgOpen(frame, u"Outcomes over time"_s);
+        svg += yAxis(frame, most, u"loads"_s);
+        const double sliceSeconds = Report::sliceMs / 1000.0;
+        const double runSlices = std::max(1.0, std::ceil(seconds / sliceSeconds));
+        const double barWidth = frame.width / runSlices;
+        for (const Report::Slice& slice : slices) {
+            const double x = frame.left + static_cast<double>(slice.startMs - first) / 1000.0 /
+                                              sliceSeconds * barWidth;
+            double y = frame.bottom();
+            for (const auto& [count, kind] : {std::pair{slice.ok, u"ok"_s},
+                                              {slice.httpErrors, u"http-error"_s},
+                                              {slice.failed, u"failed"_s},
+                                              {slice.cutOff, u"cut-off"_s}}) {
+                const double h = static_cast<double>(count) / most * frame.height;
+                if (count > 0) {
+                    svg +=
+                        u"<rect class=\"%1\" x=\"%2\" y=\"%3\" width=\"%4\" height=\"%5\"><title>"
+                        u"%6 %1</title></rect>\n"_s
+                            .arg(kind, number(x, 1), number(y - h, 1),
+                                 number(std::max(1.0, barWidth - 1), 1), number(h, 1))
+                            .arg(count);
+                }
+                y -= h;
+            }
+        }
+        svg += timeAxis(frame, runSlices * sliceSeconds) + u"</svg>\n"_s;
+        html += svg;
+        html +=
+            u"<p class=\"legend\"><span><i class=\"swatch\" style=\"background:#4c9a52\"></i>ok"
+            u"</span><span><i class=\"swatch\" style=\"background:#e08a00\"></i>HTTP error</span>"
+            u"<span><i class=\"swatch\" style=\"background:#c62828\"></i>failed</span><span><i "
+            u"class=\"swatch\" style=\"background:#9e9e9e\"></i>cut off</span></p>\n"_s;
+    }
+
+    // Web Vitals per address at p75, against the usual bounds.
+    html +=
+        u"<h2>What visitors see (p75)</h2>\n<p class=\"note\">Against the usual bounds: "
+        u"good up to the green zone's end, poor beyond the yellow one (TTFB 800 / 1800 ms, "
+        u"FCP 1800 / 3000 ms, LCP 2500 / 4000 ms, CLS 0.1 / 0.25).</p>\n<table><tr><th "
+        u"class=\"address\">address</th><th>TTFB</th><th>FCP</th><th>LCP</th><th>CLS</th></tr>\n"_s;
+    const auto vitals = [](const AddressStatistics& s, const QString& name) {
+        const auto p75 = [&s](Figure f) { return s.samples(f).percentile(75); };
+        return u"<tr><td class=\"address\" title=\"%1\">%1</td>"_s.arg(escaped(name)) +
+               vitalCell(p75(Figure::ttfbMs), {800, 1800}, 0, u" ms"_s) +
+               vitalCell(p75(Figure::fcpMs), {1800, 3000}, 0, u" ms"_s) +
+               vitalCell(p75(Figure::lcpMs), {2500, 4000}, 0, u" ms"_s) +
+               vitalCell(p75(Figure::cls), {0.1, 0.25}, 3, QString()) + u"</tr>\n"_s;
+    };
+    for (const AddressStatistics& s : statistics.rows()) {
+        html += vitals(s, s.address);
+    }
+    html += vitals(total, u"total"_s) + u"</table>\n"_s;
+    html += u"<p class=\"note\">Percentiles by nearest rank over the raw loads. Made by VanTrel."
+            u"</p>\n</body></html>\n"_s;
+    return html;
+}

@@ -1,0 +1,144 @@
+#include "threshold.h"
+
+#include "loadstatistics.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList statistics = {u"p50"_s, u"p75"_s, u"p95"_s, u"p99"_s, u"max"_s, u"mean"_s};
+const QStringList rates = {u"failed_rate"_s, u"http_error_rate"_s, u"cut_off_rate"_s,
+                           u"busy_rate"_s};
+
+QString valueText(double value, const Threshold& threshold) {
+    if (!threshold.rate.isEmpty()) {
+        return QString::number(value * 100, 'g', 4) + u" %"_s;
+    }
+    if (threshold.figure && figures::isTime(*threshold.figure)) {
+        return QString::number(value, 'f', value < 100 ? 1 : 0) + u" ms"_s;
+    }
+    return QString::number(value, 'f', 3);
+}
+
+} // namespace
+
+std::variant<Threshold, QString> Threshold::parse(const QString& text) {
+    static const QRegularExpression form(
+        u"^\\s*(?:(\\w+):)?(\\w+)\\s*(<=|>=|<|>)\\s*([0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?)\\s*"
+        u"(ms|s|%)?\\s*(?:@(\\S.*))?$"_s);
+    const auto match = form.match(text);
+    if (!match.hasMatch()) {
+        return u"\"%1\" is not a threshold: give STATISTIC:FIGURE<VALUE (p95:lcp_ms<2500) or "
+               u"RATE<VALUE (failed_rate<1%)"_s.arg(text);
+    }
+    Threshold threshold;
+    threshold.text = text.trimmed();
+    const QString statistic = match.captured(1);
+    const QString name = match.captured(2);
+    const QString op = match.captured(3);
+    const QString unit = match.captured(5);
+    threshold.address = match.captured(6).trimmed();
+    bool ok = false;
+    threshold.value = match.captured(4).toDouble(&ok);
+    if (!ok || !std::isfinite(threshold.value)) {
+        return u"\"%1\": the value is not a number"_s.arg(text);
+    }
+    threshold.comparison = op == u"<"_s    ? Comparison::less
+                           : op == u"<="_s ? Comparison::lessOrEqual
+                           : op == u">"_s  ? Comparison::greater
+                                           : Comparison::greaterOrEqual;
+    if (rates.contains(name)) {
+        if (!statistic.isEmpty()) {
+            return u"\"%1\": a rate takes no statistic"_s.arg(text);
+        }
+        if (unit == u"ms"_s || unit == u"s"_s) {
+            return u"\"%1\": a rate is a fraction or a percentage, not a time"_s.arg(text);
+        }
+        threshold.rate = name;
+        if (unit == u"%"_s) {
+            threshold.value /= 100;
+        }
+        return threshold;
+    }
+    const auto figure = figures::fromName(name);
+    if (!figure) {
+        return u"\"%1\": unknown figure %2 (figures: ms, ttfb_ms, load_ms, fcp_ms, lcp_ms, cls; "
+               u"rates: failed_rate, http_error_rate, cut_off_rate, busy_rate)"_s.arg(text, name);
+    }
+    if (statistic.isEmpty() || !statistics.contains(statistic)) {
+        return u"\"%1\": a figure needs a statistic: p50, p75, p95, p99, max or mean"_s.arg(text);
+    }
+    threshold.statistic = statistic;
+    threshold.figure = figure;
+    if (unit == u"%"_s || (!figures::isTime(*figure) && !unit.isEmpty())) {
+        return u"\"%1\": %2 takes no unit %3"_s.arg(text, name, unit);
+    }
+    if (unit == u"s"_s) {
+        threshold.value *= 1000;
+    }
+    return threshold;
+}
+
+ThresholdResult evaluate(const Threshold& threshold, const LoadStatistics& statistics) {
+    ThresholdResult result;
+    result.threshold = threshold;
+    const AddressStatistics* scope =
+        threshold.address.isEmpty() ? &statistics.total() : statistics.row(threshold.address);
+    if (!scope) {
+        return result; // no load of that address: nothing shows the rule holds
+    }
+    result.loads = scope->loads;
+    result.busyLoads = scope->busy;
+    if (!threshold.rate.isEmpty()) {
+        if (scope->loads > 0) {
+            const int count = threshold.rate == u"failed_rate"_s       ? scope->failed
+                              : threshold.rate == u"http_error_rate"_s ? scope->httpErrors
+                              : threshold.rate == u"cut_off_rate"_s    ? scope->cutOff
+                                                                       : scope->busy;
+            result.measured = static_cast<double>(count) / scope->loads;
+        }
+    } else {
+        const Samples& samples = scope->samples(*threshold.figure);
+        const QString& s = threshold.statistic;
+        result.measured = s == u"mean"_s  ? samples.mean()
+                          : s == u"max"_s ? samples.percentile(100)
+                                          : samples.percentile(s.mid(1).toDouble());
+    }
+    if (result.measured) {
+        const double m = *result.measured;
+        switch (threshold.comparison) {
+        case Threshold::Comparison::less:
+            result.passed = m < threshold.value;
+            break;
+        case Threshold::Comparison::lessOrEqual:
+            result.passed = m <= threshold.value;
+            break;
+        case Threshold::Comparison::greater:
+            result.passed = m > threshold.value;
+            break;
+        case Threshold::Comparison::greaterOrEqual:
+            result.passed = m >= threshold.value;
+            break;
+        }
+    }
+    return result;
+}
+
+QString ThresholdResult::describe() const {
+    QString text = threshold.text + u": "_s;
+    if (!measured) {
+        text += loads == 0 ? u"no loads"_s : u"no load measured it"_s;
+        text += u" (%1 loads)"_s.arg(loads);
+        return text;
+    }
+    text += valueText(*measured, threshold) + u" over %1 loads"_s.arg(loads);
+    if (busyLoads > 0) {
+        text += u" (%1 taken while the host was busy above %2 %)"_s.arg(busyLoads).arg(
+            LoadStatistics::busyHost);
+    }
+    return text;
+}

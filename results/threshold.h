@@ -1,0 +1,47 @@
+#pragma once
+
+#include "figure.h"
+
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+class LoadStatistics;
+
+// A pass/fail rule a pipeline gates on, as `--fail-if` gives it:
+//   STATISTIC:FIGURE OP VALUE[UNIT][@ADDRESS]   p95:lcp_ms<2500, p75:ms<=1.2s, max:cls<0.25
+//   RATE OP VALUE[%][@ADDRESS]                  failed_rate<1%, cut_off_rate<=0.05
+// Statistics: p50, p75, p95, p99 (by nearest rank over the raw loads), max, mean. Figures: ms,
+// ttfb_ms, load_ms, fcp_ms, lcp_ms (in ms; a value may be given in s), cls. Rates, of all the
+// loads in scope: failed_rate, http_error_rate, cut_off_rate, busy_rate (a fraction, or a
+// percentage with %). Operators: < <= > >=. With @ADDRESS the rule holds for that address's
+// loads alone.
+struct Threshold {
+    enum class Comparison { less, lessOrEqual, greater, greaterOrEqual };
+
+    QString text;      // as given
+    QString statistic; // for a figure: p50 p75 p95 p99 max mean
+    std::optional<Figure> figure;
+    QString rate; // or a rate
+    Comparison comparison = Comparison::less;
+    double value = 0; // in ms, as a score, or as a fraction
+    QString address;  // empty: every load
+
+    // The rule, or what is wrong with it.
+    static std::variant<Threshold, QString> parse(const QString& text);
+};
+
+// A threshold measured against the loads.
+struct ThresholdResult {
+    Threshold threshold;
+    std::optional<double> measured; // none where no load in scope has the figure
+    bool passed = false;
+    int loads = 0;     // in scope
+    int busyLoads = 0; // of them, taken while the host was busy
+
+    // "p95:lcp_ms<2500: 3120 ms over 180 loads (12 taken while the host was busy above 90 %)"
+    QString describe() const;
+};
+
+ThresholdResult evaluate(const Threshold& threshold, const LoadStatistics& statistics);

@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap configure build run test format-check sanitize-build install clean bench bench-headless fuzz
+.PHONY: all bootstrap configure build run test format-check sanitize-build install clean bench bench-headless fuzz deploy-check
 
 all: build
 
@@ -30,6 +30,12 @@ test: format-check build sanitize-build
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	    $(XVFB) ctest --test-dir $(BUILD)-asan -L fast --output-on-failure --timeout 600
+
+# The cluster manifest against Kubernetes' published API models: an unknown field or a wrong
+# type fails. MANIFEST=FILE checks another manifest. (`make test` runs it among the tests.)
+MANIFEST ?= deploy/job.yaml
+deploy-check: bootstrap
+	deploy/check-manifest $(MANIFEST)
 
 # Every C++ file as .clang-format lays it out: a file it would change fails the run.
 format-check: bootstrap

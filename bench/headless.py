@@ -45,6 +45,14 @@ SCAN = [10, 20] if QUICK else [10, 20, 30, 40, 50, 64]
 SCAN_SECONDS = 20 if QUICK else 40
 
 
+def host_cpu():
+    """The host's CPU times so far: (busy, total) in clock ticks, from /proc/stat."""
+    with open("/proc/stat") as f:
+        fields = [int(x) for x in f.readline().split()[1:9]]
+    idle = fields[3] + fields[4]
+    return sum(fields) - idle, sum(fields)
+
+
 def tree_cpu(pid):
     """CPU seconds of every process in the tree, by pid."""
     cpu = {}
@@ -135,12 +143,17 @@ def vantrel(url, seconds, copies=1, to_file=True, delay=1, loads=None, users=1, 
             return (float("nan"),) * 2, float("nan"), 0, [r for p in files for r in result_lines(p)]
         sampler = Sampler(process.pid)
         before_cpu = tree_cpu(process.pid)
+        before_host = host_cpu()
         before_loads = counted()
         time.sleep(seconds)
         cpu = cpu_since(before_cpu, tree_cpu(process.pid))
+        after_host = host_cpu()
         loads_done = counted() - before_loads
         memory = sampler.stop()
         measured = [r for p in files for r in result_lines(p)][before_loads:] if keep_rows else None
+        if keep_rows:
+            busy = 100 * (after_host[0] - before_host[0]) / max(after_host[1] - before_host[1], 1)
+            return memory, 1000 * cpu / max(loads_done, 1), loads_done, (measured, busy)
         return memory, 1000 * cpu / max(loads_done, 1), loads_done, measured
     finally:
         if process.poll() is None:
@@ -233,24 +246,34 @@ def main():
     row(f"Page held {hold:.0f} ms: recorded load time (median of {HELD_LOADS})", held_v, held_p,
         "ms", f"VanTrel {held_v / hold:.3f}x the hold, peer {held_p / hold:.3f}x")
 
-    mem_v10, cpu_v10, loads_v10 = vantrel(f"{base}/ten", SECONDS, copies=10)[:3]
+    # Ten copies and ten users of one process in turns, so that a slower minute of the machine
+    # falls on both; medians of the runs.
+    copies_runs, users_runs = [], []
+    for _ in range(RUNS):
+        copies_runs.append(vantrel(f"{base}/ten", SECONDS, copies=10))
+        users_runs.append(vantrel(f"{base}/users", SECONDS, users=10))
+    med = lambda runs, i: statistics.median(r[i] if i else r[0][0] for r in runs)  # noqa: E731
+    mem_v10 = (statistics.median(r[0][0] for r in copies_runs),
+               statistics.median(r[0][1] for r in copies_runs))
+    cpu_v10, loads_v10 = med(copies_runs, 1), sum(r[2] for r in copies_runs)
+    mem_u10 = statistics.median(r[0][0] for r in users_runs)
+    cpu_u10, loads_u10 = med(users_runs, 1), sum(r[2] for r in users_runs)
     mem_p10, cpu_p10, loads_p10 = peer(f"{base}/ten", SECONDS, sessions=10)[:3]
     row("Ten browsers: memory, whole tree (PSS, median)", mem_v10[0], mem_p10[0], "MiB")
     row("Ten browsers: memory, whole tree (sum of RSS, median)", mem_v10[1], mem_p10[1], "MiB",
         "shared pages counted in each process")
     row(f"Ten browsers: CPU per load, whole tree ({loads_v10} / {loads_p10} loads)", cpu_v10,
-        cpu_p10, "ms")
+        cpu_p10, "ms", f"VanTrel: median of {RUNS} runs")
 
-    mem_u10, cpu_u10, loads_u10 = vantrel(f"{base}/users", SECONDS, users=10)[:3]
-    row("Ten users in one process: memory, whole tree (PSS, median)", mem_u10[0], mem_p10[0],
-        "MiB", "VanTrel `--users 10`: one engine")
+    row("Ten users in one process: memory, whole tree (PSS, median)", mem_u10, mem_p10[0],
+        "MiB", f"VanTrel `--users 10`: one engine; median of {RUNS} runs")
     row(f"Ten users in one process: CPU per load ({loads_u10} / {loads_p10} loads)", cpu_u10,
-        cpu_p10, "ms")
+        cpu_p10, "ms", f"VanTrel: median of {RUNS} runs")
     own = []  # VanTrel against itself
-    own.append(("Ten users in one process / ten copies: memory, whole tree (PSS, median)",
-                mem_u10[0], mem_v10[0], "MiB"))
+    own.append((f"Ten users in one process / ten copies: memory, whole tree (PSS, median of {RUNS}"
+                " runs in turns)", mem_u10, mem_v10[0], "MiB"))
     own.append((f"Ten users in one process / ten copies: CPU per load ({loads_u10} / {loads_v10}"
-                " loads)", cpu_u10, cpu_v10, "ms"))
+                f" loads, median of {RUNS} runs in turns)", cpu_u10, cpu_v10, "ms"))
     if BEFORE:
         mem_b, cpu_b, loads_b = median_runs(lambda: vantrel(f"{base}/before", SECONDS,
                                                             binary=BEFORE))
@@ -260,15 +283,13 @@ def main():
                      " loads)", cpu_v, cpu_b, "ms"))
     scan = []
     for n in SCAN:
-        memory, cpu, done, measured = vantrel(f"{base}/scan{n}", SCAN_SECONDS, users=n,
-                                              keep_rows=True)
-        busy = [float(r["host_busy"]) for r in measured if r.get("host_busy")]
+        memory, cpu, done, (measured, host_busy) = vantrel(f"{base}/scan{n}", SCAN_SECONDS,
+                                                           users=n, keep_rows=True)
         ok = sum(1 for r in measured if r["outcome"] == "ok")
-        median_busy = statistics.median(busy) if busy else float("nan")
-        scan.append((n, memory[0], done, ok, median_busy, cpu))
-        print(f"{n} users: {memory[0]:.0f} MiB, {done} loads, {ok} ok, host {median_busy:.0f} %"
-              " busy (median)", flush=True)
-        if ok < done or not median_busy < 90:
+        scan.append((n, memory[0], len(measured), ok, host_busy, cpu))
+        print(f"{n} users: {memory[0]:.0f} MiB, {len(measured)} loads, {ok} ok, host"
+              f" {host_busy:.0f} % busy", flush=True)
+        if ok < len(measured) or not host_busy < 90:
             break
     carried = [s for s in scan if s[3] == s[2] and s[4] < 90]
     best = carried[-1] if carried else None
@@ -311,7 +332,7 @@ def main():
     for name, a, b, unit in own:
         lines.append(f"| {name} | {fmt(a)} | {fmt(b)} | {unit} | {fmt(a / b if b else float('nan'))} |")
     lines += ["", f"## Users in one process ({SCAN_SECONDS} s at a delay of 1 s each)", "",
-              "| users | memory, whole tree (PSS, median) MiB | loads | ok | host busy (median) % |"
+              "| users | memory, whole tree (PSS, median) MiB | loads | ok | host busy % |"
               " CPU per load ms |", "|---|---|---|---|---|---|"]
     for n, pss, done, ok, busy, cpu in scan:
         lines.append(f"| {n} | {pss:.0f} | {done} | {ok} | {busy:.0f} | {cpu:.0f} |")

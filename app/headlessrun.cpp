@@ -176,7 +176,8 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
         progressClock.start(1s);
     }
     if (options.duration) {
-        QTimer::singleShot(std::chrono::seconds(*options.duration), qApp, finish);
+        // A coarse timer may end the run up to 5 % late, time enough for one more step.
+        QTimer::singleShot(std::chrono::seconds(*options.duration), Qt::PreciseTimer, qApp, finish);
     }
     QObject::connect(&termination, &TerminationSignals::received, qApp, finish);
 
@@ -187,7 +188,7 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
             std::chrono::milliseconds(static_cast<qint64>(options.delay) * 1000 *
                                       static_cast<qint64>(i) / static_cast<qint64>(users.size()));
         QTimer* clock = users[i].clock.get();
-        QTimer::singleShot(offset, clock, [clock, &ending] {
+        QTimer::singleShot(offset, Qt::PreciseTimer, clock, [clock, &ending] {
             if (!ending) {
                 clock->start();
             }

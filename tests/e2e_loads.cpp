@@ -183,10 +183,15 @@ void TestLoads::endlessScriptThenHealthyPage() {
                           40000);
     checkRows(rows);
     int healthyLoads = 0;
-    for (const QStringList& row : rows) {
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QStringList& row = rows[i];
         if (row[1] == healthy) {
             ++healthyLoads;
-            QVERIFY2(row[2] == ok && row[5].toInt() < 1000, qPrintable(row.join(u',')));
+            // Only the run's last load may be cut off, by the run's end.
+            const bool endedByTheRun =
+                i == rows.size() - 1 && row[2] == u"cut-off"_s && row[11] == u"run ended"_s;
+            QVERIFY2((row[2] == ok && row[5].toInt() < 1000) || endedByTheRun,
+                     qPrintable(row.join(u',')));
         } else {
             QCOMPARE(row[1], endless);
         }

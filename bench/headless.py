@@ -111,7 +111,7 @@ def result_lines(path):
 
 
 def vantrel(url, seconds, copies=1, to_file=True, delay=1, loads=None, users=1, binary=None,
-            keep_rows=False):
+            keep_rows=False, extra=()):
     """A headless VanTrel run: ((median tree PSS, RSS sum) MiB, CPU ms per load, loads, result
     rows)."""
     folder = tempfile.mkdtemp(prefix="vantrel-bench-headless-")
@@ -123,6 +123,7 @@ def vantrel(url, seconds, copies=1, to_file=True, delay=1, loads=None, users=1, 
             "--copies", str(copies), "--results", results if to_file else "-"]
     if users > 1:
         argv += ["--users", str(users)]
+    argv += list(extra)
     argv += ["--loads", str(loads)] if loads else ["--duration", str(seconds + 30)]
     with open(os.path.join(folder, "list.txt"), "w") as f:
         f.write(url + "\r\n")
@@ -274,6 +275,25 @@ def main():
                 " runs in turns)", mem_u10, mem_v10[0], "MiB"))
     own.append((f"Ten users in one process / ten copies: CPU per load ({loads_u10} / {loads_v10}"
                 f" loads, median of {RUNS} runs in turns)", cpu_u10, cpu_v10, "ms"))
+    # Without paint figures (--no-paint) the pages have no views: what the views for the paint
+    # figures cost, with ten copies and ten users again in turns.
+    bare_copies, bare_users = [], []
+    for _ in range(RUNS):
+        bare_copies.append(vantrel(f"{base}/bare", SECONDS, copies=10, extra=["--no-paint"]))
+        bare_users.append(vantrel(f"{base}/bareusers", SECONDS, users=10, extra=["--no-paint"]))
+    mem_bc, cpu_bc = med(bare_copies, 0), med(bare_copies, 1)
+    mem_bu, cpu_bu = med(bare_users, 0), med(bare_users, 1)
+    loads_bc, loads_bu = sum(r[2] for r in bare_copies), sum(r[2] for r in bare_users)
+    row("Ten users in one process, `--no-paint`: memory, whole tree (PSS, median)", mem_bu,
+        mem_p10[0], "MiB", f"without views, so without paint timings; median of {RUNS} runs")
+    own.append((f"`--no-paint`: ten users in one process / ten copies: memory, whole tree (PSS,"
+                f" median of {RUNS} runs in turns)", mem_bu, mem_bc, "MiB"))
+    own.append((f"`--no-paint`: ten users in one process / ten copies: CPU per load ({loads_bu} /"
+                f" {loads_bc} loads, median of {RUNS} runs in turns)", cpu_bu, cpu_bc, "ms"))
+    own.append(("Ten users in one process, with views / `--no-paint`: memory, whole tree (PSS,"
+                " median)", mem_u10, mem_bu, "MiB"))
+    own.append(("Ten users in one process, with views / `--no-paint`: CPU per load", cpu_u10,
+                cpu_bu, "ms"))
     if BEFORE:
         mem_b, cpu_b, loads_b = median_runs(lambda: vantrel(f"{base}/before", SECONDS,
                                                             binary=BEFORE))
@@ -281,6 +301,12 @@ def main():
                     " whole tree (PSS, median)", mem_v[0], mem_b[0], "MiB"))
         own.append((f"One user without the window / before: CPU per load ({loads_v} / {loads_b}"
                      " loads)", cpu_v, cpu_b, "ms"))
+        mem_n, cpu_n, loads_n = median_runs(lambda: vantrel(f"{base}/nopaint", SECONDS,
+                                                            extra=["--no-paint"]))
+        own.append(("One user, `--no-paint` (no view at all) / before: memory, whole tree (PSS,"
+                    " median)", mem_n[0], mem_b[0], "MiB"))
+        own.append((f"One user, `--no-paint` / before: CPU per load ({loads_n} / {loads_b}"
+                     " loads)", cpu_n, cpu_b, "ms"))
     scan = []
     for n in SCAN:
         memory, cpu, done, (measured, host_busy) = vantrel(f"{base}/scan{n}", SCAN_SECONDS,

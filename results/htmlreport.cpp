@@ -38,20 +38,6 @@ double niceStep(double top, int ticks) {
     return 10 * magnitude;
 }
 
-QString outcomeClass(LoadOutcome outcome) {
-    switch (outcome) {
-    case LoadOutcome::ok:
-        return u"ok"_s;
-    case LoadOutcome::httpError:
-        return u"http-error"_s;
-    case LoadOutcome::failed:
-        return u"failed"_s;
-    case LoadOutcome::cutOff:
-        return u"cut-off"_s;
-    }
-    return {};
-}
-
 // A chart's frame: the plotting area is (left, top) to (left + width, top + height).
 struct Frame {
     double left = 56;
@@ -271,7 +257,7 @@ QString htmlReport(const Report& report) {
             }
             const double y = frame.bottom() - std::min(1.0, point.ms / topMs) * frame.height;
             svg += u"<circle class=\"load %1\" cx=\"%2\" cy=\"%3\" r=\"2.5\"/>\n"_s.arg(
-                outcomeClass(point.outcome), number(xOf(point.startMs), 1), number(y, 1));
+                outcomeName(point.outcome), number(xOf(point.startMs), 1), number(y, 1));
         }
         svg += timeAxis(frame, seconds) + u"</svg>\n"_s;
         html += svg;

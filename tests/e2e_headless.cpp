@@ -31,6 +31,7 @@ private slots:
     void sixLoadsWithoutADisplay();
     void twoCopiesAndTheirReport();
     void noLoadSucceeds();
+    void thresholdFailsTheRun();
     void resultsOnStandardOutput();
     void badArguments_data();
     void badArguments();
@@ -130,6 +131,24 @@ void TestHeadless::noLoadSucceeds() {
     QCOMPARE(resultLines(m_dir->path(u"refused.csv"_s)), 2);
 }
 
+// A threshold that fails ends the run with 4 and a line that names it with its measured
+// value; the one that holds says nothing, and every load keeps its line.
+void TestHeadless::thresholdFailsTheRun() {
+    const QString list = writeList({m_server.page(u"G"_s)});
+    QProcess program;
+    start(program,
+          {u"--headless"_s, u"--list"_s, list, u"--loads"_s, u"2"_s, u"--results"_s, u"gated.csv"_s,
+           u"--fail-if"_s, u"failed_rate<1%"_s, u"--fail-if"_s, u"max:ms<1"_s});
+    QVERIFY(finished(program, 60000));
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    QCOMPARE(program.exitCode(), 4);
+    QCOMPARE(err.count(u"vantrel: threshold failed: "_s), 1);
+    QVERIFY2(
+        err.contains(QRegularExpression(u"threshold failed: max:ms<1: [0-9.]+ ms over 2 loads"_s)),
+        qPrintable(err));
+    QCOMPARE(resultLines(m_dir->path(u"gated.csv"_s)), 2);
+}
+
 // "--results -": the lines go to standard output, where a container's log takes them, and
 // the summary to standard error.
 void TestHeadless::resultsOnStandardOutput() {
@@ -176,6 +195,9 @@ void TestHeadless::badArguments_data() {
     QTest::newRow("too many copies")
         << with({u"--loads"_s, u"3"_s, u"--copies"_s, u"65"_s}) << u"--copies takes"_s;
     QTest::newRow("value missing") << with({u"--loads"_s}) << u"--loads needs a value"_s;
+    QTest::newRow("threshold of an unknown figure")
+        << with({u"--loads"_s, u"3"_s, u"--fail-if"_s, u"p95:speed<1"_s})
+        << u"unknown figure speed"_s;
     QTest::newRow("unknown option")
         << with({u"--loads"_s, u"3"_s, u"--fast"_s}) << u"unknown option --fast"_s;
     QTest::newRow("results exist")

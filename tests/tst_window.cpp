@@ -16,11 +16,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTextDocument>
 #include <QTimer>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +44,8 @@ private slots:
     void countersShowTheirDigits_data();
     void countersShowTheirDigits();
     void messagesKeepNamesWhole();
+    void messageTextFits_data();
+    void messageTextFits();
 
 private:
     std::unique_ptr<FrmBrowser> m_form;
@@ -337,6 +343,57 @@ void TestWindow::messagesKeepNamesWhole() {
         u"error."_s);
     QVERIFY(shown.contains(u"/home/me/load\u2011tests/site\u2011list.txt"_s));
     QVERIFY(shown.contains(u"well-known"_s)); // words that are no path are left alone
+}
+
+void TestWindow::messageTextFits_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("short") << u"The file could not be read."_s;
+    QTest::newRow("a missing list")
+        << u"The site list \"/tmp/ui/prog/lnks.txt\" does not exist: the list is empty."_s;
+    QTest::newRow("a long path") << u"Could not save the site list to "
+                                    u"\"/home/somebody/projects/load-tests/2026-12-13/evening-"
+                                    u"run/with-a-long-name/site-list.txt\": No space left."_s;
+    QTest::newRow("a long sentence")
+        << u"The results file cannot be written any more, so loads from now on are counted "
+           u"but not kept; free some space in the results folder and start a new run."_s;
+}
+
+// A message shows all of its text: every line within its label, none cut at the right.
+void TestWindow::messageTextFits() {
+    QFETCH(QString, text);
+    QWidget parent;
+    parent.resize(600, 400);
+    parent.show();
+    QtMessageBox messages(&parent);
+    QSize label;
+    QSize needed;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            return;
+        }
+        const auto* shown = box->findChild<QLabel*>(u"qt_msgbox_label"_s);
+        if (shown) {
+            label = shown->contentsRect().size();
+            // The text laid out at the width it was given: the height it needs, and the width of
+            // its widest line.
+            QTextDocument document;
+            document.setDefaultFont(shown->font());
+            document.setDocumentMargin(0);
+            document.setPlainText(shown->text());
+            document.setTextWidth(label.width());
+            needed = QSize(static_cast<int>(std::ceil(document.idealWidth())),
+                           static_cast<int>(std::ceil(document.size().height())));
+        }
+        box->accept();
+    });
+    messages.show(text);
+    QVERIFY(label.isValid());
+    QVERIFY2(needed.width() <= label.width() && needed.height() <= label.height(),
+             qPrintable(u"needs %1 x %2, shown in %3 x %4"_s.arg(needed.width())
+                            .arg(needed.height())
+                            .arg(label.width())
+                            .arg(label.height())));
 }
 
 QTEST_MAIN(TestWindow)

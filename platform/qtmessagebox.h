@@ -18,5 +18,7 @@ protected:
     void present(const QString& text) override;
 
 private:
+    void waitForTheWindow() const;
+
     QPointer<QWidget> m_parent;
 };

@@ -56,10 +56,13 @@ private slots:
     void presetOnAMaximizedWindow();
     void blankEntryNeverJoins();
     void reloadJoinsTheList();
+    void messageAtTheStartStandsOverTheWindow();
 
 private:
-    // Starts the program with these settings besides the site list; returns its window.
-    QString start(const QList<std::pair<QString, QString>>& sizes = {});
+    // Starts the program with these settings besides the site list (list.txt unless another is
+    // named); returns its window.
+    QString start(const QList<std::pair<QString, QString>>& sizes = {}, const QString& list = {});
+    QRect geometry(const QString& window) const;
     void clickAddressBox();
     QSize clientSize() const;
     QSize outerSize() const;
@@ -131,9 +134,10 @@ void TestRealInput::cleanup() {
     m_window.clear();
 }
 
-QString TestRealInput::start(const QList<std::pair<QString, QString>>& sizes) {
+QString TestRealInput::start(const QList<std::pair<QString, QString>>& sizes, const QString& list) {
     IniSettingsStore store(m_dir->filePath(u"config"_s));
-    settings::write(store, settings::linkList, m_dir->filePath(u"list.txt"_s));
+    settings::write(store, settings::linkList,
+                    list.isEmpty() ? m_dir->filePath(u"list.txt"_s) : list);
     settings::write(store, settings::interval, u"1000"_s);
     for (const auto& [key, value] : sizes) {
         store.SaveSetting(settings::application, settings::sizeSectionRead, key, value);
@@ -178,6 +182,17 @@ QSize TestRealInput::outerSize() const {
     }
     const auto at = [&extents](int i) { return extents[i].trimmed().toInt(); };
     return clientSize() + QSize(at(0) + at(1), at(2) + at(3));
+}
+
+// Where a window stands on the screen, and its size.
+QRect TestRealInput::geometry(const QString& window) const {
+    QHash<QString, int> values;
+    for (const QString& line :
+         xdotool({u"getwindowgeometry"_s, u"--shell"_s, window}).split(u'\n')) {
+        values.insert(line.section(u'=', 0, 0), line.section(u'=', 1).toInt());
+    }
+    return {values.value(u"X"_s), values.value(u"Y"_s), values.value(u"WIDTH"_s),
+            values.value(u"HEIGHT"_s)};
 }
 
 bool TestRealInput::requested(const QString& title) const {
@@ -328,6 +343,33 @@ void TestRealInput::reloadJoinsTheList() {
     QTRY_COMPARE_WITH_TIMEOUT(requests(u"Other"_s), before + 2, 20000);
     QTest::qWait(1000);
     QCOMPARE(savedList().first(), other);
+}
+
+// A message said as the program starts (its stored site list is gone) stands over the window,
+// not where the window was before the window manager placed it.
+void TestRealInput::messageAtTheStartStandsOverTheWindow() {
+    QVERIFY(!start({}, m_dir->filePath(u"gone.txt"_s)).isEmpty());
+    const QString pid = QString::number(m_program.processId());
+    QStringList windows;
+    QTRY_VERIFY_WITH_TIMEOUT((windows = xdotool({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid,
+                                                 u"--name"_s, u"VanTrel"_s})
+                                            .split(u'\n', Qt::SkipEmptyParts))
+                                     .size() == 2,
+                             10000);
+    QRect main = geometry(windows[0]);
+    QRect message = geometry(windows[1]);
+    if (message.width() * message.height() > main.width() * main.height()) {
+        std::swap(main, message);
+    }
+    QVERIFY2(main.contains(message.center()),
+             qPrintable(u"the window at %1,%2 %3x%4, the message at %5,%6 %7x%8"_s.arg(main.x())
+                            .arg(main.y())
+                            .arg(main.width())
+                            .arg(main.height())
+                            .arg(message.x())
+                            .arg(message.y())
+                            .arg(message.width())
+                            .arg(message.height())));
 }
 
 QTEST_MAIN(TestRealInput)

@@ -364,14 +364,19 @@ void TestWindow::messageTextFits() {
     QWidget parent;
     parent.resize(600, 400);
     parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
     QtMessageBox messages(&parent);
     QSize label;
     QSize needed;
-    QTimer::singleShot(0, [&] {
+    // Looks for the box until it is open, and closes it once measured.
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) {
             return;
         }
+        look.stop();
         const auto* shown = box->findChild<QLabel*>(u"qt_msgbox_label"_s);
         if (shown) {
             label = shown->contentsRect().size();
@@ -387,6 +392,7 @@ void TestWindow::messageTextFits() {
         }
         box->accept();
     });
+    look.start();
     messages.show(text);
     QVERIFY(label.isValid());
     QVERIFY2(needed.width() <= label.width() && needed.height() <= label.height(),

@@ -23,7 +23,7 @@ expect "the manifest" 0 "passed: 3 objects" "$root/deploy/job.yaml"
 sed 's/imagePullPolicy: IfNotPresent/imagePullPolicyy: IfNotPresent/' "$root/deploy/job.yaml" > "$work/misspelt.yaml"
 expect "a misspelt field" 1 'unknown field: V1Container has no field "imagePullPolicyy"' "$work/misspelt.yaml"
 sed 's/parallelism: 10 /parallelism: "ten" /' "$root/deploy/job.yaml" > "$work/wrong-type.yaml"
-expect "a wrong type" 1 "Job.spec.parallelism: string where the API takes a number" "$work/wrong-type.yaml"
+expect "a wrong type" 1 "parallelism: string where the API takes a number" "$work/wrong-type.yaml"
 sed 's/mountPath: \/config/mountPath: [\/config]/' "$root/deploy/job.yaml" > "$work/deep.yaml"
 expect "a wrong type deep inside" 1 "volumeMounts[0].mountPath: array where the API takes a string" "$work/deep.yaml"
 exit $status

@@ -1,8 +1,8 @@
 // Checks every object of Kubernetes manifests against Kubernetes' own API models, as the
-// official JavaScript client (@kubernetes/client-node) publishes them, generated from
-// Kubernetes' OpenAPI specification: a field that the object's kind does not have fails the
-// check, and so does a value of the wrong type, at any depth.
-//   node deploy/check-manifest.mjs NODE_MODULES MANIFEST...
+// official JavaScript client (@kubernetes/client-node) publishes them, generated from the
+// API's published schema: a field that the object's kind does not have fails the check, and
+// so does a value of the wrong type, at any depth.
+//   node deploy/manifest-check/check.mjs NODE_MODULES MANIFEST...
 // `make deploy-check` installs the pinned client into the build folder and runs this.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';

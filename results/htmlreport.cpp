@@ -11,13 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString escaped(QString text) {
-    return text.replace(u'&', u"&amp;"_s)
-        .replace(u'<', u"&lt;"_s)
-        .replace(u'>', u"&gt;"_s)
-        .replace(u'"', u"&quot;"_s);
-}
-
 QString number(double value, int decimals = 0) {
     return QString::number(value, 'f', decimals);
 }
@@ -50,8 +43,8 @@ struct Frame {
 
 QString svgOpen(const Frame& frame, const QString& label) {
     return u"<svg role=\"img\" aria-label=\"%1\" width=\"%2\" height=\"%3\" viewBox=\"0 0 %2 %3\" "
-           u"xmlns=\"http://www.w3.org/2000/svg\">\n"_s.arg(escaped(label), number(frame.total()),
-                                                            number(frame.bottom() + 30));
+           u"xmlns=\"http://www.w3.org/2000/svg\">\n"_s.arg(
+               label.toHtmlEscaped(), number(frame.total()), number(frame.bottom() + 30));
 }
 
 // The y axis from 0 to `top` with its unit, and grid lines.
@@ -66,7 +59,7 @@ QString yAxis(const Frame& frame, double top, const QString& unit) {
                    number(frame.left - 4), number(y + 4, 1), number(v, step < 1 ? 2 : 0));
     }
     svg += u"<text class=\"tick\" x=\"4\" y=\"%1\">%2</text>\n"_s.arg(number(frame.top + 4),
-                                                                      escaped(unit));
+                                                                      unit.toHtmlEscaped());
     return svg;
 }
 
@@ -167,11 +160,12 @@ QString htmlReport(const Report& report) {
         html += u"<h2>Thresholds</h2>\n<table><tr><th class=\"address\">threshold</th><th>result"
                 u"</th><th class=\"address\">measured</th></tr>\n"_s;
         for (const ThresholdResult& result : results) {
-            html += u"<tr><td class=\"address\">%1</td><td class=\"%2\">%3</td>"
-                    u"<td class=\"address\">%4</td></tr>\n"_s.arg(
-                        escaped(result.threshold.text),
-                        result.passed ? u"passed"_s : u"failed-threshold"_s,
-                        result.passed ? u"passed"_s : u"failed"_s, escaped(result.describe()));
+            html +=
+                u"<tr><td class=\"address\">%1</td><td class=\"%2\">%3</td>"
+                u"<td class=\"address\">%4</td></tr>\n"_s.arg(
+                    result.threshold.text.toHtmlEscaped(),
+                    result.passed ? u"passed"_s : u"failed-threshold"_s,
+                    result.passed ? u"passed"_s : u"failed"_s, result.describe().toHtmlEscaped());
         }
         html += u"</table>\n"_s;
     }
@@ -183,7 +177,8 @@ QString htmlReport(const Report& report) {
             u"<th>failed requests</th></tr>\n"_s;
     const auto tableRow = [](const AddressStatistics& s, const QString& name) {
         return u"<tr><td class=\"address\" title=\"%1\">%1</td><td>%2</td><td>%3</td><td>%4</td>"
-               u"<td>%5</td><td>%6</td><td>%7</td><td>%8</td><td>%9</td>"_s.arg(escaped(name))
+               u"<td>%5</td><td>%6</td><td>%7</td><td>%8</td><td>%9</td>"_s
+                   .arg(name.toHtmlEscaped())
                    .arg(s.loads)
                    .arg(s.ok)
                    .arg(s.httpErrors)
@@ -223,7 +218,7 @@ QString htmlReport(const Report& report) {
     const Frame frame;
     for (std::size_t row = 0; row < statistics.rows().size(); ++row) {
         const QString& address = statistics.rows()[row].address;
-        html += u"<h3 class=\"address\">%1</h3>\n"_s.arg(escaped(address));
+        html += u"<h3 class=\"address\">%1</h3>\n"_s.arg(address.toHtmlEscaped());
         QString svg = svgOpen(frame, u"Load time over the run: "_s + address);
         // Busy spans, merged.
         std::vector<std::pair<qint64, qint64>> spans;
@@ -347,7 +342,7 @@ QString htmlReport(const Report& report) {
         u"class=\"address\">address</th><th>TTFB</th><th>FCP</th><th>LCP</th><th>CLS</th></tr>\n"_s;
     const auto vitals = [](const AddressStatistics& s, const QString& name) {
         const auto p75 = [&s](Figure f) { return s.samples(f).percentile(75); };
-        return u"<tr><td class=\"address\" title=\"%1\">%1</td>"_s.arg(escaped(name)) +
+        return u"<tr><td class=\"address\" title=\"%1\">%1</td>"_s.arg(name.toHtmlEscaped()) +
                vitalCell(p75(Figure::ttfbMs), {800, 1800}, 0, u" ms"_s) +
                vitalCell(p75(Figure::fcpMs), {1800, 3000}, 0, u" ms"_s) +
                vitalCell(p75(Figure::lcpMs), {2500, 4000}, 0, u" ms"_s) +

@@ -64,13 +64,6 @@ QString text(const QJsonValue& value) {
     return value.isString() ? value.toString() : QString::number(value.toDouble(), 'g', 12);
 }
 
-QString xml(QString text) {
-    return text.replace(u'&', u"&amp;"_s)
-        .replace(u'<', u"&lt;"_s)
-        .replace(u'>', u"&gt;"_s)
-        .replace(u'"', u"&quot;"_s);
-}
-
 } // namespace
 
 bool Report::isFormat(const QString& format) {
@@ -190,22 +183,25 @@ QString Report::render(const QString& format) const {
         int failures = 0;
         int tests = 0;
         const QString time = QString::number(seconds.value_or(0), 'f', 3);
-        for (const ThresholdResult& result : results) {
+        const auto testCase = [&](const QString& group, const QString& name,
+                                  const QString& failureType, const QString& text, bool failed) {
             ++tests;
-            cases +=
-                u"    <testcase classname=\"vantrel.thresholds\" name=\"%1\" time=\"%2\">\n"_s.arg(
-                    xml(result.threshold.text), time);
-            if (!result.passed) {
+            cases += u"    <testcase classname=\"%1\" name=\"%2\" time=\"%3\">\n"_s.arg(
+                group, name.toHtmlEscaped(), time);
+            if (failed) {
                 ++failures;
-                cases += u"      <failure type=\"threshold\" message=\"%1\"/>\n"_s.arg(
-                    xml(result.describe()));
+                cases += u"      <failure type=\"%1\" message=\"%2\"/>\n"_s.arg(
+                    failureType, text.toHtmlEscaped());
             }
-            cases += u"      <system-out>%1</system-out>\n    </testcase>\n"_s.arg(
-                xml(result.describe()));
+            cases +=
+                u"      <system-out>%1</system-out>\n    </testcase>\n"_s.arg(text.toHtmlEscaped());
+        };
+        for (const ThresholdResult& result : results) {
+            testCase(u"vantrel.thresholds"_s, result.threshold.text, u"threshold"_s,
+                     result.describe(), !result.passed);
         }
         if (results.empty()) {
             for (const AddressStatistics& stats : m_statistics.rows()) {
-                ++tests;
                 const QString summary =
                     u"%1 loads: %2 ok, %3 HTTP errors, %4 failed, %5 cut off; median %6 ms"_s
                         .arg(stats.loads)
@@ -214,16 +210,8 @@ QString Report::render(const QString& format) const {
                         .arg(stats.failed)
                         .arg(stats.cutOff)
                         .arg(stats.median() ? QString::number(*stats.median()) : u"-"_s);
-                cases +=
-                    u"    <testcase classname=\"vantrel.addresses\" name=\"%1\" time=\"%2\">\n"_s
-                        .arg(xml(stats.address), time);
-                if (stats.failed + stats.httpErrors > 0) {
-                    ++failures;
-                    cases +=
-                        u"      <failure type=\"loads\" message=\"%1\"/>\n"_s.arg(xml(summary));
-                }
-                cases +=
-                    u"      <system-out>%1</system-out>\n    </testcase>\n"_s.arg(xml(summary));
+                testCase(u"vantrel.addresses"_s, stats.address, u"loads"_s, summary,
+                         stats.failed + stats.httpErrors > 0);
             }
         }
         return u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

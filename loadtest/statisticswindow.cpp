@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -138,21 +139,29 @@ void StatisticsWindow::refresh() {
     if (m_sortColumn) {
         const int column = *m_sortColumn;
         const bool ascending = m_sortOrder == Qt::AscendingOrder;
-        std::stable_sort(shown.begin(), shown.end(), [column, ascending](auto* a, auto* b) {
-            if (column == 0) {
+        if (column == 0) {
+            std::stable_sort(shown.begin(), shown.end(), [ascending](auto* a, auto* b) {
                 int byName = a->address.compare(b->address, Qt::CaseInsensitive);
                 if (byName == 0) {
                     byName = a->address.compare(b->address, Qt::CaseSensitive);
                 }
                 return ascending ? byName < 0 : byName > 0;
+            });
+        } else {
+            // Each row's figure taken once, not at every comparison.
+            std::map<const AddressStatistics*, std::optional<double>> figure;
+            for (const AddressStatistics* stats : shown) {
+                figure[stats] = rowFigures(*stats)[static_cast<std::size_t>(column)];
             }
-            const auto x = rowFigures(*a)[static_cast<std::size_t>(column)];
-            const auto y = rowFigures(*b)[static_cast<std::size_t>(column)];
-            if (!x || !y) {
-                return x.has_value() && !y.has_value(); // a row without the figure comes last
-            }
-            return ascending ? *x < *y : *x > *y;
-        });
+            std::stable_sort(shown.begin(), shown.end(), [&figure, ascending](auto* a, auto* b) {
+                const auto& x = figure[a];
+                const auto& y = figure[b];
+                if (!x || !y) {
+                    return x.has_value() && !y.has_value(); // a row without the figure comes last
+                }
+                return ascending ? *x < *y : *x > *y;
+            });
+        }
     }
     m_table->setRowCount(static_cast<int>(shown.size()) + 1);
     int row = 0;

@@ -468,7 +468,6 @@ void EnginePage::measure(quint64 load) {
     if (load == 0 || load != m_measuring) {
         return;
     }
-
     if (!m_serversDocument) {
         m_tracker.measured(load, {});
         return;

@@ -84,18 +84,23 @@ private:
 void TestRealInput::initTestCase() {
     QVERIFY(m_server.listening());
     QVERIFY2(!run(u"which"_s, {u"xdotool"_s}).isEmpty(), "xdotool is not installed");
+    {
+        // Where the address box lies: the same window, built here with the same fonts and style.
+        FakeBrowser browser;
+        FrmBrowser probe(new BrowserControl(browser));
+        probe.show();
+        // Measured before the window manager starts: the address box's place in the window does
+        // not depend on it, and the first window that a window manager just started maps could
+        // stay unshown on a machine that had never run the tests.
+        QVERIFY(QTest::qWaitForWindowExposed(&probe, 60000));
+        m_addressBox = probe.cboAddress->mapTo(&probe, probe.cboAddress->rect().center());
+    }
     // A window manager decorates and maximizes windows; `make test`'s display has none.
     if (!windowManagerRuns()) {
         m_windowManager.start(u"openbox"_s, {u"--sm-disable"_s});
         QVERIFY2(m_windowManager.waitForStarted(), "openbox could not be started");
         QTRY_VERIFY_WITH_TIMEOUT(windowManagerRuns(), 10000);
     }
-    // Where the address box lies: the same window, built here with the same fonts and style.
-    FakeBrowser browser;
-    FrmBrowser probe(new BrowserControl(browser));
-    probe.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&probe));
-    m_addressBox = probe.cboAddress->mapTo(&probe, probe.cboAddress->rect().center());
 }
 
 void TestRealInput::cleanupTestCase() {

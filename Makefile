@@ -33,7 +33,7 @@ test: format-check build sanitize-build
 
 # The cluster manifest against Kubernetes' published API models: an unknown field or a wrong
 # type fails. MANIFEST=FILE checks another manifest. (`make test` runs it among the tests.)
-MANIFEST ?= deploy/job.yaml
+MANIFEST ?= deploy/job.yaml deploy/merge-job.yaml
 deploy-check: bootstrap
 	deploy/check-manifest $(MANIFEST)
 

@@ -102,6 +102,7 @@ row "no restartPolicy in a Job" 1 'missing (Always) where a Job takes Never or O
 row "restartPolicy OnFailure with podFailurePolicy" 1 "podFailurePolicy: needs the template's restartPolicy Never" edit 's/restartPolicy: Never/restartPolicy: OnFailure/'
 row "a misspelt completionMode" 1 'Job.spec.completionMode: "Indexd" is not one of NonIndexed, Indexed' edit 's/completionMode: Indexed/completionMode: Indexd/'
 row "a misspelt imagePullPolicy" 1 '"ifNotPresent" is not one of Always, Never, IfNotPresent' edit 's/imagePullPolicy: IfNotPresent/imagePullPolicy: ifNotPresent/'
+row "a policy left empty for the API's default" 0 "passed: 3 objects" edit 's/imagePullPolicy: IfNotPresent/imagePullPolicy: ""/'
 row "a misspelt access mode" 1 'accessModes[0]: "ReadWriteMani" is not one of' edit 's/"ReadWriteMany"/"ReadWriteMani"/'
 row "a misspelt emptyDir medium" 1 'medium: "memory" is not one of' edit 's/medium: Memory/medium: memory/'
 row "a misspelt pod failure action" 1 'action: "Fail" is not one of FailJob, FailIndex, Ignore, Count' edit 's/action: FailJob/action: Fail/'

@@ -12,20 +12,21 @@ export const KINDS = {
   'policy/v1': ['PodDisruptionBudget'],
 };
 
-// Values a string field takes, by model and field (each item of a list of strings alike).
+// Values a string field takes, by model and field (each item of a list of strings alike). An
+// empty string is taken where the API puts its default in place of one (imagePullPolicy...).
 export const ENUMS = {
   'V1JobSpec.completionMode': ['NonIndexed', 'Indexed'],
   'V1JobSpec.podReplacementPolicy': ['TerminatingOrFailed', 'Failed'],
   'V1PodFailurePolicyRule.action': ['FailJob', 'FailIndex', 'Ignore', 'Count'],
   'V1PodFailurePolicyOnExitCodesRequirement.operator': ['In', 'NotIn'],
   'V1PodFailurePolicyOnPodConditionsPattern.status': ['True', 'False', 'Unknown'],
-  'V1PodSpec.restartPolicy': ['Always', 'OnFailure', 'Never'],
-  'V1PodSpec.dnsPolicy': ['ClusterFirstWithHostNet', 'ClusterFirst', 'Default', 'None'],
+  'V1PodSpec.restartPolicy': ['Always', 'OnFailure', 'Never', ''],
+  'V1PodSpec.dnsPolicy': ['ClusterFirstWithHostNet', 'ClusterFirst', 'Default', 'None', ''],
   'V1PodSpec.preemptionPolicy': ['PreemptLowerPriority', 'Never'],
-  'V1Container.imagePullPolicy': ['Always', 'Never', 'IfNotPresent'],
-  'V1Container.terminationMessagePolicy': ['File', 'FallbackToLogsOnError'],
+  'V1Container.imagePullPolicy': ['Always', 'Never', 'IfNotPresent', ''],
+  'V1Container.terminationMessagePolicy': ['File', 'FallbackToLogsOnError', ''],
   'V1Container.restartPolicy': ['Always'],
-  'V1ContainerPort.protocol': ['TCP', 'UDP', 'SCTP'],
+  'V1ContainerPort.protocol': ['TCP', 'UDP', 'SCTP', ''],
   'V1PodSecurityContext.fsGroupChangePolicy': ['OnRootMismatch', 'Always'],
   'V1PodSecurityContext.supplementalGroupsPolicy': ['Merge', 'Strict'],
   'V1PodSecurityContext.seLinuxChangePolicy': ['MountOption', 'Recursive'],
@@ -36,14 +37,14 @@ export const ENUMS = {
   'V1TopologySpreadConstraint.nodeAffinityPolicy': ['Honor', 'Ignore'],
   'V1TopologySpreadConstraint.nodeTaintsPolicy': ['Honor', 'Ignore'],
   'V1LabelSelectorRequirement.operator': ['In', 'NotIn', 'Exists', 'DoesNotExist'],
-  'V1Toleration.operator': ['Exists', 'Equal'],
+  'V1Toleration.operator': ['Exists', 'Equal', ''],
   'V1Toleration.effect': ['', 'NoSchedule', 'PreferNoSchedule', 'NoExecute'],
   'V1EmptyDirVolumeSource.medium': ['', 'Memory', 'HugePages', /^HugePages-.+$/],
   'V1PersistentVolumeClaimSpec.accessModes':
       ['ReadWriteOnce', 'ReadOnlyMany', 'ReadWriteMany', 'ReadWriteOncePod'],
   'V1PersistentVolumeClaimSpec.volumeMode': ['Block', 'Filesystem'],
-  'V1ServiceSpec.type': ['ClusterIP', 'NodePort', 'LoadBalancer', 'ExternalName'],
-  'V1ServicePort.protocol': ['TCP', 'UDP', 'SCTP'],
+  'V1ServiceSpec.type': ['ClusterIP', 'NodePort', 'LoadBalancer', 'ExternalName', ''],
+  'V1ServicePort.protocol': ['TCP', 'UDP', 'SCTP', ''],
   // The downward API: what an environment variable or a volume file can take from the pod.
   'V1ObjectFieldSelector.fieldPath': [
     'metadata.name', 'metadata.namespace', 'metadata.uid', 'metadata.labels',
@@ -66,10 +67,9 @@ export const MINIMUMS = {
   'V1JobSpec.backoffLimit': 0,
   'V1JobSpec.backoffLimitPerIndex': 0,
   'V1JobSpec.maxFailedIndexes': 0,
-  'V1JobSpec.activeDeadlineSeconds': 1,
+  'V1JobSpec.activeDeadlineSeconds': 0,
   'V1JobSpec.ttlSecondsAfterFinished': 0,
   'V1PodSpec.activeDeadlineSeconds': 1,
-  'V1PodSpec.terminationGracePeriodSeconds': 0,
   'V1TopologySpreadConstraint.maxSkew': 1,
   'V1TopologySpreadConstraint.minDomains': 1,
   'V1ContainerPort.containerPort': 1,

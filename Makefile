@@ -31,9 +31,9 @@ test: format-check build sanitize-build
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	    $(XVFB) ctest --test-dir $(BUILD)-asan -L fast --output-on-failure --timeout 600
 
-# The cluster manifest against Kubernetes' published API models: an unknown field or a wrong
-# type fails. MANIFEST=FILE checks another manifest. (`make test` runs it among the tests.)
-MANIFEST ?= deploy/job.yaml
+# The cluster manifests as the API server takes them (deploy/check-manifest says what is
+# checked). MANIFEST=FILE checks another manifest. (`make test` runs it among the tests.)
+MANIFEST ?= deploy/job.yaml deploy/merge-job.yaml
 deploy-check: bootstrap
 	deploy/check-manifest $(MANIFEST)
 

@@ -40,6 +40,13 @@ QString score(const std::optional<double>& value) {
 template <typename Whole> QString whole(const std::optional<Whole>& value) {
     return value ? QString::number(*value) : QString();
 }
+// At most `most` characters, a character of two halves whole or not at all.
+QString cut(const QString& text, qsizetype most) {
+    if (text.size() <= most) {
+        return text;
+    }
+    return text.left(text.at(most - 1).isHighSurrogate() ? most - 1 : most);
+}
 } // namespace
 
 const QStringList& LoadRecord::columns() {
@@ -54,12 +61,15 @@ const QStringList& LoadRecord::columns() {
 }
 
 QStringList LoadRecord::fields() const {
-    return {isoTime(startMs),    address,          outcomeName(outcome),
-            whole(status),       whole(seconds),   QString::number(ms),
-            number(ttfbMs),      number(domMs),    number(loadMs),
-            whole(bytes),        number(hostBusy), error,
-            whole(user),         number(fcpMs),    number(lcpMs),
-            score(cls),          whole(requests),  whole(failedRequests),
+    return {isoTime(startMs),     cut(address, maxAddressChars),
+            outcomeName(outcome), whole(status),
+            whole(seconds),       QString::number(ms),
+            number(ttfbMs),       number(domMs),
+            number(loadMs),       whole(bytes),
+            number(hostBusy),     cut(error, maxErrorChars),
+            whole(user),          number(fcpMs),
+            number(lcpMs),        score(cls),
+            whole(requests),      whole(failedRequests),
             whole(resourceBytes)};
 }
 

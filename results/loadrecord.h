@@ -42,6 +42,11 @@ struct LoadRecord {
 
     bool ended() const { return outcome != LoadOutcome::cutOff; }
 
+    // The longest address the engine loads (Chromium's limit, in characters) and a bound on the
+    // reason: the file keeps a longer one cut there, so that every line it writes reads back.
+    static constexpr qsizetype maxAddressChars = 2 * 1024 * 1024;
+    static constexpr qsizetype maxErrorChars = 64 * 1024;
+
     // The results file's columns, in order.
     static const QStringList& columns();
     // The record's fields as the file writes them; empty where a value does not exist.

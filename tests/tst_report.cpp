@@ -1,21 +1,28 @@
 // The command line's report over hand-written results files: counts and percentiles per
 // address and in total, in text, CSV and JSON; malformed lines named and skipped; exit codes.
 #include "commandline.h"
+#include "csv.h"
+#include "headlessoptions.h"
 #include "loadstatistics.h"
 #include "progressline.h"
 #include "report.h"
 #include "resultsreader.h"
 #include "threshold.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimeZone>
 #include <QXmlStreamReader>
 #include <QtTest>
+
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -256,6 +263,9 @@ void TestReport::badLines_data() {
     row("a date that is none", "2026-02-30T10:00:00.000Z,http://h/a,ok,,0,5,,,,,,,1");
     row("too few fields", "2026-12-12T10:00:00.000Z,http://h/a,ok");
     row("too many fields", "2026-12-12T10:00:00.000Z,http://h/a,ok,,0,5,,,,,,,1,x");
+    QTest::newRow("longer than any results line")
+        << "2026-12-12T10:00:00.000Z,http://h/" + QByteArray(csv::Reader::maxLineBytes, 'x') +
+               ",ok,,0,5,,,,,,,1\r\n";
 }
 
 // A field that is not a finite number in its range makes the line no record: it is named and

@@ -80,7 +80,8 @@ constexpr double maxScore = 1e6;
 void ResultsReader::problem(const QString& name, qint64 line, const QString& what) {
     ++m_badLines;
     if (m_problems.size() < maxProblemsKept) {
-        m_problems.append(u"%1:%2: %3"_s.arg(name).arg(line).arg(what));
+        // One substitution: a file name may hold %1 itself.
+        m_problems.append(u"%1:%2: %3"_s.arg(name, QString::number(line), what));
     }
 }
 

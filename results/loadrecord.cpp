@@ -61,15 +61,14 @@ const QStringList& LoadRecord::columns() {
 }
 
 QStringList LoadRecord::fields() const {
-    return {isoTime(startMs),     cut(address, maxAddressChars),
-            outcomeName(outcome), whole(status),
-            whole(seconds),       QString::number(ms),
-            number(ttfbMs),       number(domMs),
-            number(loadMs),       whole(bytes),
-            number(hostBusy),     cut(error, maxErrorChars),
-            whole(user),          number(fcpMs),
-            number(lcpMs),        score(cls),
-            whole(requests),      whole(failedRequests),
+    const QString written = cut(address, maxAddressChars);
+    const QString reason = cut(error, maxErrorChars);
+    return {isoTime(startMs),    written,          outcomeName(outcome),
+            whole(status),       whole(seconds),   QString::number(ms),
+            number(ttfbMs),      number(domMs),    number(loadMs),
+            whole(bytes),        number(hostBusy), reason,
+            whole(user),         number(fcpMs),    number(lcpMs),
+            score(cls),          whole(requests),  whole(failedRequests),
             whole(resourceBytes)};
 }
 

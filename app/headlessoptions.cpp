@@ -45,8 +45,8 @@ std::optional<QString> readPlan(const QString& path, QStringList& plan, QStringL
         return u"the site list %1 holds no address"_s.arg(path);
     }
     if (plan.isEmpty()) {
-        return u"the site list %1 holds no usable address (%2 entries make none)"_s.arg(path).arg(
-            entries.size());
+        return u"the site list %1 holds no usable address (%2 entries make none)"_s.arg(
+            path, QString::number(entries.size()));
     }
     return std::nullopt;
 }
@@ -55,7 +55,8 @@ QString numbered(const QString& path, int index) {
     const QFileInfo info(path);
     const QString suffix = info.suffix();
     const QString stem = suffix.isEmpty() ? path : path.chopped(suffix.size() + 1);
-    return u"%1-%2%3"_s.arg(stem).arg(index).arg(suffix.isEmpty() ? QString() : u'.' + suffix);
+    // Put together, not substituted: the path may hold %1 itself.
+    return stem + u'-' + QString::number(index) + (suffix.isEmpty() ? QString() : u'.' + suffix);
 }
 
 } // namespace

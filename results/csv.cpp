@@ -2,6 +2,8 @@
 
 #include <QIODevice>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace csv {
@@ -32,19 +34,30 @@ bool Reader::nextLine(Line& line) {
         m_pushedBack.pop_front();
         return true;
     }
-    if (m_device.atEnd()) {
-        return false;
-    }
-    line.bytes = m_device.readLine(maxLineBytes);
-    if (line.bytes.isEmpty() && m_device.atEnd()) {
-        return false;
-    }
-    // A line cut at the limit: the rest of it is dropped.
+    // Read in pieces, so that a short line costs no more memory than it holds.
+    constexpr qint64 piece = 64 * 1024;
+    line.bytes.clear();
+    line.cut = false;
     while (!line.bytes.endsWith('\n') && !m_device.atEnd()) {
-        const QByteArray rest = m_device.readLine(maxLineBytes);
-        if (rest.isEmpty() || rest.endsWith('\n')) {
+        const qint64 room = maxLineBytes - line.bytes.size();
+        if (room <= 0) {
+            // A line cut at the limit: the rest of it is dropped.
+            line.cut = true;
+            QByteArray rest;
+            do {
+                rest = m_device.readLine(piece + 1);
+            } while (!rest.isEmpty() && !rest.endsWith('\n'));
             break;
         }
+        // readLine(n) reads n - 1 bytes at most.
+        const QByteArray read = m_device.readLine(std::min(room, piece) + 1);
+        if (read.isEmpty()) {
+            break;
+        }
+        line.bytes += read;
+    }
+    if (line.bytes.isEmpty()) {
+        return false;
     }
     line.number = ++m_lineNumber;
     return true;
@@ -117,6 +130,8 @@ bool Reader::next(Record& record) {
     }
     record.fields.append(field);
     record.lines = static_cast<int>(m_lastLines.size());
+    record.cut = std::any_of(m_lastLines.begin(), m_lastLines.end(),
+                             [](const Line& each) { return each.cut; });
     return true;
 }
 

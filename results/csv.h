@@ -26,21 +26,24 @@ public:
 
     struct Record {
         QStringList fields;
-        qint64 line = 0; // where it starts, from 1
-        int lines = 0;   // the physical lines it spans
+        qint64 line = 0;  // where it starts, from 1
+        int lines = 0;    // the physical lines it spans
+        bool cut = false; // a line of it was longer than maxLineBytes: its rest is lost
     };
     // The next record; false at the end.
     bool next(Record& record);
     void resync();
 
     static constexpr int maxLinesPerRecord = 8;
-    // A line longer than this is cut there: no results line comes near it.
-    static constexpr qint64 maxLineBytes = 1 << 20;
+    // A line longer than this is cut there (and the record it is in says so): the results
+    // file's writer keeps every line well below it.
+    static constexpr qint64 maxLineBytes = qint64(8) << 20;
 
 private:
     struct Line {
         QByteArray bytes;
         qint64 number = 0;
+        bool cut = false;
     };
     bool nextLine(Line& line);
 

@@ -175,16 +175,15 @@ QString htmlReport(const Report& report) {
             u"<th>ok</th><th>HTTP errors</th><th>failed</th><th>cut off</th><th>median ms</th>"
             u"<th>p75 ms</th><th>p95 ms</th><th>p99 ms</th><th>max ms</th><th>busy loads</th>"
             u"<th>failed requests</th></tr>\n"_s;
+    // The address is substituted alone and the figures put beside it: a later substitution
+    // would take its percent-encoding (%2F) for a place of its own.
     const auto tableRow = [](const AddressStatistics& s, const QString& name) {
-        return u"<tr><td class=\"address\" title=\"%1\">%1</td><td>%2</td><td>%3</td><td>%4</td>"
-               u"<td>%5</td><td>%6</td><td>%7</td><td>%8</td><td>%9</td>"_s
-                   .arg(name.toHtmlEscaped())
-                   .arg(s.loads)
-                   .arg(s.ok)
-                   .arg(s.httpErrors)
-                   .arg(s.failed)
-                   .arg(s.cutOff)
-                   .arg(figure(s.median()), figure(s.p75()), figure(s.p95())) +
+        return u"<tr><td class=\"address\" title=\"%1\">%1</td>"_s.arg(name.toHtmlEscaped()) +
+               u"<td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td><td>%7</td>"
+               u"<td>%8</td>"_s.arg(QString::number(s.loads), QString::number(s.ok),
+                                    QString::number(s.httpErrors), QString::number(s.failed),
+                                    QString::number(s.cutOff), figure(s.median()), figure(s.p75()),
+                                    figure(s.p95())) +
                u"<td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>\n"_s.arg(
                    figure(s.p99()), figure(s.max()), QString::number(s.busy),
                    QString::number(s.failedRequests));

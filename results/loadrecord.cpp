@@ -40,6 +40,13 @@ QString score(const std::optional<double>& value) {
 template <typename Whole> QString whole(const std::optional<Whole>& value) {
     return value ? QString::number(*value) : QString();
 }
+// At most `most` characters, a character of two halves whole or not at all.
+QString cut(const QString& text, qsizetype most) {
+    if (text.size() <= most) {
+        return text;
+    }
+    return text.left(text.at(most - 1).isHighSurrogate() ? most - 1 : most);
+}
 } // namespace
 
 const QStringList& LoadRecord::columns() {
@@ -54,10 +61,12 @@ const QStringList& LoadRecord::columns() {
 }
 
 QStringList LoadRecord::fields() const {
-    return {isoTime(startMs),    address,          outcomeName(outcome),
+    const QString written = cut(address, maxAddressChars);
+    const QString reason = cut(error, maxErrorChars);
+    return {isoTime(startMs),    written,          outcomeName(outcome),
             whole(status),       whole(seconds),   QString::number(ms),
             number(ttfbMs),      number(domMs),    number(loadMs),
-            whole(bytes),        number(hostBusy), error,
+            whole(bytes),        number(hostBusy), reason,
             whole(user),         number(fcpMs),    number(lcpMs),
             score(cls),          whole(requests),  whole(failedRequests),
             whole(resourceBytes)};
@@ -98,7 +107,17 @@ std::optional<qint64> fromIsoTime(QStringView text) {
         }
         return std::nullopt;
     }
-    const QDateTime parsed = QDateTime::fromString(text.toString(), Qt::ISODateWithMs);
+    // Any other ISO 8601 form; without an offset it is UTC, never the local time of the
+    // machine that reads it (whose clock may skip that very hour).
+    const QString given = text.toString();
+    const QStringView afterDate = text.mid(std::min<qsizetype>(10, text.size()));
+    const bool offset = text.endsWith(u'Z') || afterDate.contains(u'+') || afterDate.contains(u'-');
+    QDateTime parsed = QDateTime::fromString(offset ? given : given + u'Z', Qt::ISODateWithMs);
+    if (!parsed.isValid() && given.size() == 10) {
+        // A date alone (2026-01-01): its midnight in UTC.
+        const QDate date = QDate::fromString(given, Qt::ISODate);
+        parsed = QDateTime(date, QTime(0, 0), Qt::UTC);
+    }
     if (!parsed.isValid()) {
         return std::nullopt;
     }
@@ -113,4 +132,12 @@ QString withoutPassword(const QString& address) {
     QUrl masked = url;
     masked.setPassword(u"***"_s);
     return masked.toString(QUrl::FullyEncoded).replace(u"%2A%2A%2A"_s, u"***"_s);
+}
+
+QString addressAsWritten(const QString& text) {
+    const QUrl url = QUrl::fromUserInput(text);
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        return text;
+    }
+    return withoutPassword(url.toString(QUrl::FullyEncoded));
 }

@@ -42,6 +42,11 @@ struct LoadRecord {
 
     bool ended() const { return outcome != LoadOutcome::cutOff; }
 
+    // The longest address the engine loads (Chromium's limit, in characters) and a bound on the
+    // reason: the file keeps a longer one cut there, so that every line it writes reads back.
+    static constexpr qsizetype maxAddressChars = 2 * 1024 * 1024;
+    static constexpr qsizetype maxErrorChars = 64 * 1024;
+
     // The results file's columns, in order.
     static const QStringList& columns();
     // The record's fields as the file writes them; empty where a value does not exist.
@@ -50,9 +55,14 @@ struct LoadRecord {
 
 Q_DECLARE_METATYPE(LoadRecord)
 
-// The time column: ISO 8601 in UTC to the millisecond.
+// The time column: ISO 8601 in UTC to the millisecond. A time read with an offset is taken at
+// that offset; one without, as UTC, which is what the file holds.
 QString isoTime(qint64 msSinceEpoch);
 std::optional<qint64> fromIsoTime(QStringView text);
 
 // An address as it may be written down: a password it holds becomes ***.
 QString withoutPassword(const QString& address);
+// A text as the results file would write the address it makes (as the address bar makes one:
+// scheme and host in small letters, percent-encoded, a password as ***), for comparing
+// addresses; a text that makes no address stays as it is.
+QString addressAsWritten(const QString& text);

@@ -66,6 +66,24 @@ void AddressStatistics::add(const LoadRecord& record) {
     }
 }
 
+void AddressStatistics::join(const AddressStatistics& other) {
+    loads += other.loads;
+    ok += other.ok;
+    httpErrors += other.httpErrors;
+    failed += other.failed;
+    cutOff += other.cutOff;
+    busy += other.busy;
+    failedRequests += other.failedRequests;
+    for (std::size_t i = 0; i < m_samples.size(); ++i) {
+        for (const double value : other.m_samples[i].sorted()) {
+            m_samples[i].add(value);
+        }
+    }
+    if (other.lastMs) {
+        lastMs = other.lastMs;
+    }
+}
+
 const AddressStatistics* LoadStatistics::row(const QString& address) const {
     const auto found = m_index.find(address);
     return found == m_index.end() ? nullptr : &m_rows[found->second];

@@ -51,6 +51,8 @@ public:
     std::optional<double> max() const { return samples(Figure::ms).percentile(100); }
 
     void add(const LoadRecord& record);
+    // Takes in the loads of another row, as if they had been added here.
+    void join(const AddressStatistics& other);
 
 private:
     std::array<Samples, std::size(figures::all)> m_samples;

@@ -57,6 +57,45 @@ QJsonArray values(const AddressStatistics& s, const QString& name,
             static_cast<double>(s.failedRequests)};
 }
 
+// Text for XML 1.0, in an attribute or an element. Markup is escaped; a tab or a line end
+// becomes a character reference (an attribute would read it as a blank, an element a CR as an
+// LF); a character XML 1.0 forbids (a control, half of a surrogate pair, U+FFFE, U+FFFF) is
+// written as \uXXXX, so that the document stays well-formed and the text can still be read.
+QString xmlEscaped(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            out += text.at(i);
+            out += text.at(++i);
+        } else if (c == u'<') {
+            out += u"&lt;"_s;
+        } else if (c == u'>') {
+            out += u"&gt;"_s;
+        } else if (c == u'&') {
+            out += u"&amp;"_s;
+        } else if (c == u'"') {
+            out += u"&quot;"_s;
+        } else if (c == u'\t' || c == u'\n' || c == u'\r') {
+            out += u"&#"_s + QString::number(c) + u';';
+        } else if (c < 0x20 || QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
+            out += u"\\u"_s + QString::number(c, 16).toUpper().rightJustified(4, u'0');
+        } else {
+            out += QChar(c);
+        }
+    }
+    return out;
+}
+
+// A cell that a spreadsheet would take for a formula (one that starts with =, +, -, @, a tab or
+// a CR) starts with a ' instead, as OWASP advises for CSV that people open.
+QString inertCell(const QString& cell) {
+    static const QString formulaStarts = u"=+-@\t\r"_s;
+    return !cell.isEmpty() && formulaStarts.contains(cell.front()) ? u'\'' + cell : cell;
+}
+
 QString text(const QJsonValue& value) {
     if (value.isNull()) {
         return QString();
@@ -187,14 +226,14 @@ QString Report::render(const QString& format) const {
                                   const QString& failureType, const QString& text, bool failed) {
             ++tests;
             cases += u"    <testcase classname=\"%1\" name=\"%2\" time=\"%3\">\n"_s.arg(
-                group, name.toHtmlEscaped(), time);
+                group, xmlEscaped(name), time);
             if (failed) {
                 ++failures;
-                cases += u"      <failure type=\"%1\" message=\"%2\"/>\n"_s.arg(
-                    failureType, text.toHtmlEscaped());
+                cases += u"      <failure type=\"%1\" message=\"%2\"/>\n"_s.arg(failureType,
+                                                                                xmlEscaped(text));
             }
             cases +=
-                u"      <system-out>%1</system-out>\n    </testcase>\n"_s.arg(text.toHtmlEscaped());
+                u"      <system-out>%1</system-out>\n    </testcase>\n"_s.arg(xmlEscaped(text));
         };
         for (const ThresholdResult& result : results) {
             testCase(u"vantrel.thresholds"_s, result.threshold.text, u"threshold"_s,
@@ -226,7 +265,8 @@ QString Report::render(const QString& format) const {
     for (const QJsonArray& values : rows) {
         QStringList fields;
         for (const QJsonValue& value : values) {
-            fields.append(text(value));
+            fields.append(format == u"csv"_s && value.isString() ? inertCell(text(value))
+                                                                 : text(value));
         }
         table.append(fields);
     }

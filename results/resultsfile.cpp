@@ -15,6 +15,11 @@
 
 using namespace Qt::StringLiterals;
 
+// Every line the file gets reads back: its address and its reason, at three bytes a character
+// at most (a doubled quote is two), and its numbers stay well within what the reader takes.
+static_assert(3 * (LoadRecord::maxAddressChars + LoadRecord::maxErrorChars) + (64 << 10) <
+              csv::Reader::maxLineBytes);
+
 ResultsFile::ResultsFile(QString path) : m_path(std::move(path)) {}
 
 ResultsFile::~ResultsFile() {

@@ -80,7 +80,8 @@ constexpr double maxScore = 1e6;
 void ResultsReader::problem(const QString& name, qint64 line, const QString& what) {
     ++m_badLines;
     if (m_problems.size() < maxProblemsKept) {
-        m_problems.append(u"%1:%2: %3"_s.arg(name).arg(line).arg(what));
+        // One substitution: a file name may hold %1 itself.
+        m_problems.append(u"%1:%2: %3"_s.arg(name, QString::number(line), what));
     }
 }
 
@@ -125,18 +126,23 @@ void ResultsReader::read(QIODevice& device, const QString& name) {
         if (fields.size() == 1 && fields.first().isEmpty()) {
             continue; // an empty line
         }
-        if (fields.contains(u"time"_s) && fields.contains(u"outcome"_s)) {
-            if (auto found = Layout::of(fields)) {
-                layout = std::move(found);
-                continue;
-            }
-        }
         const auto bad = [&](const QString& what) {
             if (row.lines > 1) {
                 reader.resync(); // a stray quote: the lines after this one are read again
             }
             problem(name, row.line, what);
         };
+        if (row.cut) {
+            bad(u"a line longer than %1 MiB, which no results line is"_s.arg(
+                csv::Reader::maxLineBytes >> 20));
+            continue;
+        }
+        if (fields.contains(u"time"_s) && fields.contains(u"outcome"_s)) {
+            if (auto found = Layout::of(fields)) {
+                layout = std::move(found);
+                continue;
+            }
+        }
         if (fields.size() != layout->width) {
             bad(u"%1 fields where a record has %2"_s.arg(fields.size()).arg(layout->width));
             continue;

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -37,8 +38,9 @@ std::variant<Threshold, QString> Threshold::parse(const QString& text) {
     }
     Threshold threshold;
     threshold.text = text.trimmed();
-    const QString statistic = match.captured(1);
-    const QString name = match.captured(2);
+    // Names are read without regard to case: P95:LCP_MS is p95:lcp_ms.
+    const QString statistic = match.captured(1).toLower();
+    const QString name = match.captured(2).toLower();
     const QString op = match.captured(3);
     const QString unit = match.captured(5);
     threshold.address = match.captured(6).trimmed();
@@ -58,6 +60,11 @@ std::variant<Threshold, QString> Threshold::parse(const QString& text) {
         if (unit == u"ms"_s || unit == u"s"_s) {
             return u"\"%1\": a rate is a fraction or a percentage, not a time"_s.arg(text);
         }
+        if (unit.isEmpty() && threshold.value > 1) {
+            // 5 meant as 5 % would be 500 %: a rule no run can break.
+            return u"\"%1\": a rate without % is a fraction of the loads, at most 1; for %2 "
+                   u"percent write %2%"_s.arg(text, match.captured(4));
+        }
         threshold.rate = name;
         if (unit == u"%"_s) {
             threshold.value /= 100;
@@ -67,7 +74,8 @@ std::variant<Threshold, QString> Threshold::parse(const QString& text) {
     const auto figure = figures::fromName(name);
     if (!figure) {
         return u"\"%1\": unknown figure %2 (figures: ms, ttfb_ms, load_ms, fcp_ms, lcp_ms, cls; "
-               u"rates: failed_rate, http_error_rate, cut_off_rate, busy_rate)"_s.arg(text, name);
+               u"rates: failed_rate, http_error_rate, cut_off_rate, busy_rate)"_s.arg(
+                   text, match.captured(2));
     }
     if (statistic.isEmpty() || !statistics.contains(statistic)) {
         return u"\"%1\": a figure needs a statistic: p50, p75, p95, p99, max or mean"_s.arg(text);
@@ -75,7 +83,7 @@ std::variant<Threshold, QString> Threshold::parse(const QString& text) {
     threshold.statistic = statistic;
     threshold.figure = figure;
     if (unit == u"%"_s || (!figures::isTime(*figure) && !unit.isEmpty())) {
-        return u"\"%1\": %2 takes no unit %3"_s.arg(text, name, unit);
+        return u"\"%1\": %2 takes no unit %3"_s.arg(text, match.captured(2), unit);
     }
     if (unit == u"s"_s) {
         threshold.value *= 1000;
@@ -86,10 +94,29 @@ std::variant<Threshold, QString> Threshold::parse(const QString& text) {
 ThresholdResult evaluate(const Threshold& threshold, const LoadStatistics& statistics) {
     ThresholdResult result;
     result.threshold = threshold;
-    const AddressStatistics* scope =
-        threshold.address.isEmpty() ? &statistics.total() : statistics.row(threshold.address);
-    if (!scope) {
-        return result; // no load of that address: nothing shows the rule holds
+    const AddressStatistics* scope = &statistics.total();
+    AddressStatistics joined;
+    if (!threshold.address.isEmpty()) {
+        // The address as the results file writes it, and every row that is that address (hand-
+        // edited files may spell it otherwise).
+        const QString wanted = addressAsWritten(threshold.address);
+        std::vector<const AddressStatistics*> rows;
+        for (const AddressStatistics& row : statistics.rows()) {
+            if (row.address == wanted || addressAsWritten(row.address) == wanted) {
+                rows.push_back(&row);
+            }
+        }
+        if (rows.empty()) {
+            return result; // no load of that address: nothing shows the rule holds
+        }
+        if (rows.size() == 1) {
+            scope = rows.front();
+        } else {
+            for (const AddressStatistics* row : rows) {
+                joined.join(*row);
+            }
+            scope = &joined;
+        }
     }
     result.loads = scope->loads;
     result.busyLoads = scope->busy;

@@ -14,9 +14,10 @@ class LoadStatistics;
 //   RATE OP VALUE[%][@ADDRESS]                  failed_rate<1%, cut_off_rate<=0.05
 // Statistics: p50, p75, p95, p99 (by nearest rank over the raw loads), max, mean. Figures: ms,
 // ttfb_ms, load_ms, fcp_ms, lcp_ms (in ms; a value may be given in s), cls. Rates, of all the
-// loads in scope: failed_rate, http_error_rate, cut_off_rate, busy_rate (a fraction, or a
-// percentage with %). Operators: < <= > >=. With @ADDRESS the rule holds for that address's
-// loads alone.
+// loads in scope: failed_rate, http_error_rate, cut_off_rate, busy_rate (a fraction up to 1, or
+// a percentage with %). Names are read without regard to case. Operators: < <= > >=. With
+// @ADDRESS the rule holds for that address's loads alone, the address compared as the results
+// file writes it.
 struct Threshold {
     enum class Comparison { less, lessOrEqual, greater, greaterOrEqual };
 

@@ -13,6 +13,7 @@
 #include "recorder.h"
 #include "report.h"
 #include "resultsfile.h"
+#include "resultsreader.h"
 #include "statisticswindow.h"
 
 #include <QBuffer>
@@ -45,6 +46,8 @@ private slots:
     void csvFields_data();
     void csvFields();
     void csvReaderResyncs();
+    void longLinesReadBack_data();
+    void longLinesReadBack();
     void passwordsAreMasked_data();
     void passwordsAreMasked();
     void cpuLoad();
@@ -158,6 +161,53 @@ void TestRecords::csvReaderResyncs() {
     }
     QCOMPARE(rows, (QList<QStringList>{{u"c"_s, u"d"_s}, {u"e"_s, u"f"_s}, {u"g\nh"_s, u"i"_s}}));
     QCOMPARE(lines, (QList<qint64>{2, 3, 4}));
+}
+
+void TestRecords::longLinesReadBack_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("addressRead");
+    QTest::addColumn<QString>("errorRead");
+    const QString host = u"http://127.0.0.1/"_s;
+    const QString mib(1 << 20, u'a');
+    const qsizetype most = LoadRecord::maxAddressChars;
+    const QString longest = host + QString(most - host.size(), u'b');
+    QTest::newRow("a path of 1 MiB") << host + mib << QString() << host + mib << QString();
+    QTest::newRow("as long as the engine loads") << longest << QString() << longest << QString();
+    QTest::newRow("longer than the engine loads: cut")
+        << longest + u"cc"_s << QString() << longest << QString();
+    QTest::newRow("cut before a character of two halves")
+        << longest.chopped(1) + u"\U0001F600"_s << QString() << longest.chopped(1) << QString();
+    QTest::newRow("a long reason of quotes: cut")
+        << host << QString(LoadRecord::maxErrorChars + 10, u'"') << host
+        << QString(LoadRecord::maxErrorChars, u'"');
+}
+
+// Every line the results file gets reads back, by the program's own reader: an address as long
+// as the engine loads whole, a longer one (and a long reason) cut at a bound the reader takes.
+void TestRecords::longLinesReadBack() {
+    QFETCH(QString, address);
+    QFETCH(QString, error);
+    QFETCH(QString, addressRead);
+    QFETCH(QString, errorRead);
+    QTemporaryDir dir;
+    ResultsFile file(dir.filePath(u"run.csv"_s));
+    QVERIFY(file.create());
+    LoadRecord written = record(address, LoadOutcome::failed, 7);
+    written.error = error;
+    QVERIFY(file.append(written));
+    QVERIFY(file.append(record(u"http://127.0.0.1/next"_s, LoadOutcome::ok, 8)));
+    QList<LoadRecord> read;
+    ResultsReader reader([&read](LoadRecord&& r) { read.append(std::move(r)); });
+    QFile bytes(file.path());
+    QVERIFY(bytes.open(QIODevice::ReadOnly));
+    reader.read(bytes, file.path());
+    QVERIFY2(reader.problems().isEmpty(), qPrintable(reader.problems().join(u'\n')));
+    QCOMPARE(read.size(), 2);
+    QVERIFY(read[0].address == addressRead); // not QCOMPARE: it would print megabytes
+    QVERIFY(read[0].error == errorRead);
+    QCOMPARE(read[0].ms, 7);
+    QCOMPARE(read[1].address, u"http://127.0.0.1/next"_s);
 }
 
 void TestRecords::passwordsAreMasked_data() {

@@ -1,21 +1,28 @@
 // The command line's report over hand-written results files: counts and percentiles per
 // address and in total, in text, CSV and JSON; malformed lines named and skipped; exit codes.
 #include "commandline.h"
+#include "csv.h"
+#include "headlessoptions.h"
 #include "loadstatistics.h"
 #include "progressline.h"
 #include "report.h"
 #include "resultsreader.h"
 #include "threshold.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimeZone>
 #include <QXmlStreamReader>
 #include <QtTest>
+
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -49,10 +56,18 @@ private slots:
     void strayQuoteCostsOneLine();
     void filesOfEarlierVersions();
     void csvQuotesEveryLineEnd();
+    void csvCellsAreNoFormulas_data();
+    void csvCellsAreNoFormulas();
+    void junitHoldsAnyAddress();
+    void percentSignsStayAsGiven();
+    void timesRead_data();
+    void timesRead();
     void thresholdsParse_data();
     void thresholdsParse();
     void thresholdsGate_data();
     void thresholdsGate();
+    void thresholdAddresses_data();
+    void thresholdAddresses();
     void jsonTimeSeriesAndJunit();
 
 private:
@@ -256,6 +271,9 @@ void TestReport::badLines_data() {
     row("a date that is none", "2026-02-30T10:00:00.000Z,http://h/a,ok,,0,5,,,,,,,1");
     row("too few fields", "2026-12-12T10:00:00.000Z,http://h/a,ok");
     row("too many fields", "2026-12-12T10:00:00.000Z,http://h/a,ok,,0,5,,,,,,,1,x");
+    QTest::newRow("longer than any results line")
+        << "2026-12-12T10:00:00.000Z,http://h/" + QByteArray(csv::Reader::maxLineBytes, 'x') +
+               ",ok,,0,5,,,,,,,1\r\n";
 }
 
 // A field that is not a finite number in its range makes the line no record: it is named and
@@ -313,6 +331,139 @@ void TestReport::csvQuotesEveryLineEnd() {
     QCOMPARE(out.count(u"\r\n"_s), 3);
 }
 
+void TestReport::csvCellsAreNoFormulas_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("an address") << u"http://h/a=1"_s << u"http://h/a=1"_s;
+    QTest::newRow("=") << u"=HYPERLINK(\"http://x\",\"y\")"_s
+                       << u"'=HYPERLINK(\"http://x\",\"y\")"_s;
+    QTest::newRow("+") << u"+1+1"_s << u"'+1+1"_s;
+    QTest::newRow("-") << u"-2+3"_s << u"'-2+3"_s;
+    QTest::newRow("@") << u"@SUM(1)"_s << u"'@SUM(1)"_s;
+    QTest::newRow("tab") << u"\t=1"_s << u"'\t=1"_s;
+    QTest::newRow("CR") << u"\r=1"_s << u"'\r=1"_s;
+}
+
+// Addresses of hand-edited results files are read as they are; the report's CSV gives a cell a
+// spreadsheet would take for a formula a ' first.
+void TestReport::csvCellsAreNoFormulas() {
+    QFETCH(QString, address);
+    QFETCH(QString, cell);
+    const QByteArray line = "2026-12-12T10:00:00.000Z," + csv::field(address).toUtf8() +
+                            ",ok,200,0,100,5.0,,,10,20.0,,1\r\n";
+    Reading reading;
+    readFiles(reading, {current + line});
+    QCOMPARE(reading.badLines, 0);
+    QCOMPARE(reading.report.statistics().rows().at(0).address, address);
+    const QByteArray out = reading.report.render(u"csv"_s).toUtf8();
+    QBuffer buffer;
+    buffer.setData(out);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    csv::Reader reader(buffer);
+    csv::Reader::Record row;
+    QStringList first;
+    while (reader.next(row)) {
+        first.append(row.fields.first());
+    }
+    QCOMPARE(first, QStringList({u"address"_s, cell, u"total"_s}));
+}
+
+// JUnit stays well-formed XML 1.0 whatever an address holds: each character XML forbids is
+// written as \uXXXX, a tab or a line end as a character reference, so that it reads back.
+void TestReport::junitHoldsAnyAddress() {
+    LoadRecord record;
+    record.startMs = 1'000'000;
+    record.address = u"http://h/"_s + QChar(0) + QChar(1) + QChar(0x1b) + QChar(0xD800) +
+                     u"<&\"\t\r\n"_s + QChar(0xFFFF) + u"\U0001F600"_s;
+    record.outcome = LoadOutcome::failed;
+    record.ms = 5;
+    Report report;
+    report.add(record);
+    const QString xml = report.render(u"junit"_s);
+    QXmlStreamReader reader(xml.toUtf8());
+    QStringList names;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == u"testcase"_s) {
+            names.append(reader.attributes().value(u"name"_s).toString());
+        }
+    }
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString() + u'\n' + xml));
+    QCOMPARE(names, QStringList({u"http://h/\\u0000\\u0001\\u001B\\uD800<&\"\t\r\n\\uFFFF"_s +
+                                 u"\U0001F600"_s}));
+}
+
+// A % in an address or a file name is text, not a place for a later substitution.
+void TestReport::percentSignsStayAsGiven() {
+    LoadRecord record;
+    record.startMs = 1'000'000;
+    record.address = u"https%3A%2F%2Fx%1"_s;
+    record.outcome = LoadOutcome::ok;
+    record.ms = 5;
+    Report report;
+    report.add(record);
+    const QString html = report.render(u"html"_s);
+    QVERIFY2(html.contains(u"title=\"https%3A%2F%2Fx%1\">https%3A%2F%2Fx%1</td><td>1</td>"_s),
+             qPrintable(html.section(u"<h2>Per address"_s, 1).left(600)));
+
+    ResultsReader reader([](LoadRecord&&) {});
+    reader.read(current + "no record\r\n", u"/d/run%1%2.csv"_s);
+    QCOMPARE(reader.problems().size(), 1);
+    QVERIFY2(reader.problems()[0].startsWith(u"/d/run%1%2.csv:2: "_s),
+             qPrintable(reader.problems()[0]));
+
+    HeadlessOptions options;
+    options.results = u"/d/run%1.csv"_s;
+    QCOMPARE(options.copyResults(2), u"/d/run%1-2.csv"_s);
+    options.results = u"/d/run%1"_s;
+    QCOMPARE(options.copyResults(3), u"/d/run%1-3"_s);
+}
+
+void TestReport::timesRead_data() {
+    QTest::addColumn<QByteArray>("zone"); // the machine's, TZ
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("utc"); // empty: no time
+    const auto row = [](const char* name, const char* zone, const QString& text,
+                        const QString& utc) {
+        QTest::newRow(name) << QByteArray(zone) << text << utc;
+    };
+    row("the program's own", "Europe/Berlin", u"2026-01-01T10:00:00.000Z"_s,
+        u"2026-01-01T10:00:00.000Z"_s);
+    row("no offset, in Berlin", "Europe/Berlin", u"2026-01-01T10:00:00.000"_s,
+        u"2026-01-01T10:00:00.000Z"_s);
+    row("no offset, in Berlin's summer", "Europe/Berlin", u"2026-07-01T10:00:00"_s,
+        u"2026-07-01T10:00:00.000Z"_s);
+    row("no offset, in the hour Berlin skips", "Europe/Berlin", u"2026-03-29T02:30:00.000"_s,
+        u"2026-03-29T02:30:00.000Z"_s);
+    row("no offset, in New York", "America/New_York", u"2026-01-01T10:00:00.000"_s,
+        u"2026-01-01T10:00:00.000Z"_s);
+    row("an offset", "Europe/Berlin", u"2026-01-01T10:00:00.000+01:00"_s,
+        u"2026-01-01T09:00:00.000Z"_s);
+    row("an offset behind UTC", "Europe/Berlin", u"2026-01-01T10:00:00-05:00"_s,
+        u"2026-01-01T15:00:00.000Z"_s);
+    row("a date alone", "Europe/Berlin", u"2026-01-01"_s, u"2026-01-01T00:00:00.000Z"_s);
+    row("no time", "Europe/Berlin", u"10:00"_s, QString());
+    row("a date and no time", "Europe/Berlin", u"2026-01-01Tjunk"_s, QString());
+}
+
+// A time is read at its offset; one written without (a hand-edited file) is UTC, as the program
+// writes it, whatever the zone of the machine that reads it.
+void TestReport::timesRead() {
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, text);
+    QFETCH(QString, utc);
+    const QByteArray before = qgetenv("TZ");
+    const auto restore = qScopeGuard([&before] {
+        qputenv("TZ", before);
+        tzset();
+    });
+    qputenv("TZ", zone);
+    tzset();
+    QCOMPARE(QTimeZone::systemTimeZoneId(), zone);
+    const auto read = fromIsoTime(text);
+    QCOMPARE(read ? isoTime(*read) : QString(), utc);
+}
+
 void TestReport::thresholdsParse_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("problem"); // empty: it parses
@@ -340,6 +491,15 @@ void TestReport::thresholdsParse_data() {
     QTest::newRow("no operator") << u"p95:ms 2500"_s << u"is not a threshold"_s << 0.0 << QString();
     QTest::newRow("no value") << u"p95:ms<"_s << u"is not a threshold"_s << 0.0 << QString();
     QTest::newRow("equality") << u"p95:ms=2500"_s << u"is not a threshold"_s << 0.0 << QString();
+    QTest::newRow("a rate above 1 without %")
+        << u"failed_rate<5"_s << u"write 5%"_s << 0.0 << QString();
+    QTest::newRow("an error rate above 1 without %")
+        << u"http_error_rate<12.5"_s << u"write 12.5%"_s << 0.0 << QString();
+    QTest::newRow("a rate of 1") << u"busy_rate<=1"_s << QString() << 1.0 << QString();
+    QTest::newRow("names in capitals") << u"P95:LCP_MS<2500"_s << QString() << 2500.0 << QString();
+    QTest::newRow("a rate in capitals") << u"Failed_Rate<1%"_s << QString() << 0.01 << QString();
+    QTest::newRow("an address as typed") << u"p95:ms<900@http://EXAMPLE.com/a b"_s << QString()
+                                         << 900.0 << u"http://EXAMPLE.com/a b"_s;
 }
 
 void TestReport::thresholdsParse() {
@@ -401,6 +561,43 @@ void TestReport::thresholdsGate() {
     }
     if (code == 2) {
         QVERIFY(out.isEmpty());
+    }
+}
+
+void TestReport::thresholdAddresses_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("loads"); // in scope
+    // Two loads written for http://EXAMPLE.com/a b, one hand-edited line for the same address,
+    // one load with a password.
+    QTest::newRow("as typed") << u"http://EXAMPLE.com/a b"_s << 3;
+    QTest::newRow("as written") << u"http://example.com/a%20b"_s << 3;
+    QTest::newRow("without a scheme") << u"example.com/a%20b"_s << 3;
+    QTest::newRow("with its password") << u"http://u:secret@h/p"_s << 1;
+    QTest::newRow("with the password masked") << u"http://u:***@h/p"_s << 1;
+    QTest::newRow("another user") << u"http://v:secret@h/p"_s << 0;
+    QTest::newRow("another path") << u"http://example.com/b"_s << 0;
+}
+
+// @ADDRESS names an address as the results file writes it: given as typed, it is made into the
+// address the engine was given, and each row of that address counts, however a file spelled it.
+void TestReport::thresholdAddresses() {
+    QFETCH(QString, address);
+    QFETCH(int, loads);
+    Reading reading;
+    readFiles(reading, {current +
+                        "2026-12-12T10:00:00.000Z,http://example.com/a%20b,ok,200,0,100,,,,,,,1\r\n"
+                        "2026-12-12T10:00:01.000Z,http://example.com/a%20b,ok,200,0,300,,,,,,,1\r\n"
+                        "2026-12-12T10:00:02.000Z,HTTP://Example.COM/a%20b,ok,200,0,200,,,,,,,1\r\n"
+                        "2026-12-12T10:00:03.000Z,http://u:***@h/p,ok,200,0,50,,,,,,,1\r\n"});
+    QCOMPARE(reading.badLines, 0);
+    const auto parsed = Threshold::parse(u"max:ms<250@"_s + address);
+    QVERIFY(std::holds_alternative<Threshold>(parsed));
+    const ThresholdResult result =
+        evaluate(std::get<Threshold>(parsed), reading.report.statistics());
+    QCOMPARE(result.loads, loads);
+    if (loads == 3) {
+        QCOMPARE(result.measured.value_or(-1), 300.0); // over the rows together
+        QVERIFY(!result.passed);
     }
 }
 

@@ -121,6 +121,15 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
 
     bool ending = false;
     std::vector<User> users;
+    const auto linesWaiting = [&users] {
+        return std::any_of(users.begin(), users.end(),
+                           [](const User& user) { return user.session->linesWaiting(); });
+    };
+    const auto quitOnceWritten = [&] {
+        if (ending && !linesWaiting()) {
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+    };
     const auto finish = [&] {
         if (ending) {
             return;
@@ -129,12 +138,15 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
         for (User& user : users) {
             user.clock->stop(); // no further load starts
         }
-        // The loads under way are the run's last: each closes as cut off by the end.
+        // The loads under way are the run's last: each closes as cut off by the end. The pages
+        // are left: their lines follow once their final figures are read (a second at most).
         for (User& user : users) {
             user.session->endRun();
         }
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        quitOnceWritten();
+        QTimer::singleShot(2s, qApp, &QCoreApplication::quit);
     };
+    qint64 closedLoads = 0;
 
     QObject owner; // parent of the users' browsers, which go before the sessions
     for (int number = 1; number <= options.users; ++number) {
@@ -152,10 +164,14 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
                              if (!options.quiet) {
                                  progress.show(statistics.total());
                              }
-                             if (options.loads && recorder.recorded() >= *options.loads) {
-                                 finish();
-                             }
+                             quitOnceWritten();
                          });
+        // The run's loads are counted as they close; their lines follow.
+        QObject::connect(&session, &Session::loadClosed, &recorder, [&] {
+            if (options.loads && ++closedLoads >= *options.loads) {
+                finish();
+            }
+        });
         if (user.browser.picture) {
             QObject::connect(&session, &Session::downloadComplete, &session,
                              [&options, picture = user.browser.picture](const LoadRecord& record) {
@@ -195,6 +211,10 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
         });
     }
     QCoreApplication::exec();
+    // A line whose figures could not be read in time goes out with those of its load's end.
+    for (User& user : users) {
+        user.session->flushLines();
+    }
     users.clear();
 
     if (!options.quiet) {

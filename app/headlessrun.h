@@ -22,7 +22,8 @@ using BrowserFactory = std::function<UserBrowser(int user, QObject* parent)>;
 // started from the options instead of the stored settings (which it never reads or writes).
 // The users start their cycles spread evenly over the first delay. It runs until the loads or
 // the time asked for are done, or SIGINT or SIGTERM arrives; the loads under way then are
-// closed as cut off by the run's end. Then it prints the summary of its results.
+// closed as cut off by the run's end, and the lines still waiting for their pages' final
+// figures are written (a second at most). Then it prints the summary of its results.
 // Returns the exit code: 0 the run finished, 2 the results file or the snapshot folder cannot
 // be made, 3 no load succeeded, 4 a threshold failed, 5 lines of the results file could not
 // be written.

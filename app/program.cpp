@@ -98,8 +98,10 @@ Program::Program(BrowserControl* browser, Services services) {
 }
 
 Program::~Program() {
-    // The load under way is the run's last: it is kept before the window goes.
+    // The load under way is the run's last: it is kept before the window goes, and so is every
+    // line still waiting for its page's final figures (with the figures it has).
     m_session->endRun();
+    m_session->flushLines();
     m_form.reset();
 }
 

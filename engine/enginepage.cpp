@@ -67,7 +67,8 @@ const QString observerScript = uR"(
 })();
 )"_s;
 
-// The document's Navigation Timing and what the observer gathered, read at the close.
+// The document's Navigation Timing and what the observer gathered, read at the close and again
+// when the page is left.
 const QString figuresScript = uR"(
 (() => {
   const e = performance.getEntriesByType('navigation')[0];
@@ -84,6 +85,33 @@ const QString figuresScript = uR"(
 std::optional<double> measuredValue(const QVariant& value) {
     const double number = value.toDouble();
     return number >= 0 ? std::optional<double>(number) : std::nullopt;
+}
+
+// The figures in the figures script's answer: none where the page has no Navigation Timing.
+LoadTracker::Figures figuresOf(const QVariant& answer) {
+    LoadTracker::Figures figures;
+    const QVariantList timing = answer.toList();
+    if (timing.size() != 11 || timing.at(1).toDouble() <= 0) {
+        return figures;
+    }
+    figures.timeOrigin = timing.at(0).toDouble();
+    figures.ttfbMs = timing.at(1).toDouble();
+    figures.domMs = timing.at(2).toDouble();
+    figures.loadMs = timing.at(3).toDouble();
+    figures.bytes = timing.at(4).toLongLong();
+    figures.fcpMs = measuredValue(timing.at(5));
+    figures.lcpMs = measuredValue(timing.at(6));
+    figures.cls = measuredValue(timing.at(7));
+    if (const auto count = measuredValue(timing.at(8))) {
+        figures.resources = static_cast<int>(*count);
+    }
+    if (const auto count = measuredValue(timing.at(9))) {
+        figures.failedResources = static_cast<int>(*count);
+    }
+    if (const auto count = measuredValue(timing.at(10))) {
+        figures.resourceBytes = static_cast<qint64>(*count);
+    }
+    return figures;
 }
 
 LoadTracker::Request requestOf(QWebEnginePage::NavigationType type) {
@@ -151,6 +179,8 @@ EnginePage::EnginePage(QObject* parent) : Browser(parent) {
         emit NavigateComplete2();
     });
     connect(&m_tracker, &LoadTracker::loadEnded, this, &EnginePage::onLoadEnded);
+    connect(&m_tracker, &LoadTracker::finalWanted, this, &EnginePage::readFinal);
+    connect(&m_tracker, &LoadTracker::lineReady, this, &Browser::lineReady);
     connect(&m_tracker, &LoadTracker::closed, this, [this](const LoadRecord& record) {
         m_measuring = 0;
         m_paintPoll.stop();
@@ -399,6 +429,10 @@ void EnginePage::endRun() {
     m_tracker.endRun();
 }
 
+void EnginePage::flushLines() {
+    m_tracker.flush();
+}
+
 Outcome<QString> EnginePage::LocationName() const {
     if (!m_page) {
         return QString();
@@ -480,30 +514,22 @@ void EnginePage::measure(quint64 load) {
     });
     m_page->runJavaScript(figuresScript, QWebEngineScript::ApplicationWorld,
                           [this, load](const QVariant& answer) {
-                              if (load != m_measuring) {
-                                  return;
+                              if (load == m_measuring) {
+                                  m_tracker.measured(load, figuresOf(answer));
                               }
-                              LoadTracker::Figures figures;
-                              const QVariantList timing = answer.toList();
-                              if (timing.size() == 11 && timing.at(1).toDouble() > 0) {
-                                  figures.timeOrigin = timing.at(0).toDouble();
-                                  figures.ttfbMs = timing.at(1).toDouble();
-                                  figures.domMs = timing.at(2).toDouble();
-                                  figures.loadMs = timing.at(3).toDouble();
-                                  figures.bytes = timing.at(4).toLongLong();
-                                  figures.fcpMs = measuredValue(timing.at(5));
-                                  figures.lcpMs = measuredValue(timing.at(6));
-                                  figures.cls = measuredValue(timing.at(7));
-                                  if (const auto count = measuredValue(timing.at(8))) {
-                                      figures.resources = static_cast<int>(*count);
-                                  }
-                                  if (const auto count = measuredValue(timing.at(9))) {
-                                      figures.failedResources = static_cast<int>(*count);
-                                  }
-                                  if (const auto count = measuredValue(timing.at(10))) {
-                                      figures.resourceBytes = static_cast<qint64>(*count);
-                                  }
-                              }
-                              m_tracker.measured(load, figures);
                           });
+}
+
+// The page is being left (the navigation that leaves it has not been made yet): the figures of
+// a load that closed on it are read once more, for what it painted and shifted after its load
+// event. Whatever the page does, the line goes out: with the figures of the load's end if these
+// do not come in time.
+void EnginePage::readFinal(quint64 load) {
+    QTimer::singleShot(maxPaintWaitMs, this, [this, load] { m_tracker.finalMeasured(load, {}); });
+    if (!m_page) {
+        return;
+    }
+    m_page->runJavaScript(
+        figuresScript, QWebEngineScript::ApplicationWorld,
+        [this, load](const QVariant& answer) { m_tracker.finalMeasured(load, figuresOf(answer)); });
 }

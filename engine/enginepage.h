@@ -34,6 +34,7 @@ public:
     bool Busy() const override;
     void setCacheEnabled(bool enabled) override;
     void endRun() override;
+    void flushLines() override;
 
     // The engine's page, made when first asked for: making it starts the engine.
     QWebEnginePage* page();
@@ -68,6 +69,7 @@ private:
     void onLoadEnded(quint64 load, bool serversDocument);
     void checkPainted();
     void measure(quint64 load);
+    void readFinal(quint64 load);
 
     QuietPage* m_page = nullptr;
     QWebEngineProfile* m_profile = nullptr;

@@ -32,9 +32,9 @@ struct LoadRecord {
     std::optional<double> hostBusy; // percent of all cores busy during the load
     QString error;                  // why it was not ok; empty when it was
     std::optional<int> user;        // the user of the run that made it, from 1
-    // What the page shows a visitor, as the page itself measured it up to the close.
+    // What the page shows a visitor, as the page itself measured it until the page was left.
     std::optional<double> fcpMs;         // first contentful paint, from the navigation's start
-    std::optional<double> lcpMs;         // the largest contentful paint candidate at the close
+    std::optional<double> lcpMs;         // the largest contentful paint candidate by then
     std::optional<double> cls;           // cumulative layout shift: the largest burst of shifts
     std::optional<int> requests;         // the page and every resource it asked for
     std::optional<int> failedRequests;   // resources that failed or answered 400 and above

@@ -3,6 +3,9 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -148,6 +151,7 @@ bool LoadTracker::knows(const QUrl& url) const {
 }
 
 void LoadTracker::open(Request origin, const QUrl& url, Phase phase) {
+    leave(); // a new load leaves the page shown
     Load load;
     load.id = ++m_next;
     load.origin = origin;
@@ -284,22 +288,20 @@ void LoadTracker::measured(quint64 load, const Figures& figures) {
 }
 
 void LoadTracker::rendererGone(const QString& why) {
-    if (!m_load) {
-        return;
-    }
-    if (m_load->phase == Phase::ended) {
+    if (m_load && m_load->phase == Phase::ended) {
         close({});
-        return;
+    } else if (m_load && m_load->committed) {
+        m_load->outcome = LoadOutcome::failed;
+        m_load->serversDocument = false;
+        m_load->error =
+            why.isEmpty() ? QString(rendererEnded) : u"%1 (%2)"_s.arg(rendererEnded, why);
+        m_load->endMonotonic = m_clock.monotonicMs();
+        m_load->phase = Phase::ended;
+        close({});
     }
-    if (!m_load->committed) {
-        return; // the navigation goes on in a new renderer
-    }
-    m_load->outcome = LoadOutcome::failed;
-    m_load->serversDocument = false;
-    m_load->error = why.isEmpty() ? QString(rendererEnded) : u"%1 (%2)"_s.arg(rendererEnded, why);
-    m_load->endMonotonic = m_clock.monotonicMs();
-    m_load->phase = Phase::ended;
-    close({});
+    // (A load not committed yet goes on in a new renderer.) The documents of the waiting lines
+    // went with their renderer: nothing more can be read of them.
+    flush();
 }
 
 void LoadTracker::nothingStarted() {
@@ -312,6 +314,7 @@ void LoadTracker::nothingStarted() {
 
 void LoadTracker::endRun() {
     closeOpen(runEnded);
+    leave();
 }
 
 void LoadTracker::closeOpen(QLatin1StringView why) {
@@ -328,6 +331,25 @@ void LoadTracker::closeOpen(QLatin1StringView why) {
     close({});
 }
 
+namespace {
+// The page's figures of the server's own document.
+void putFigures(LoadRecord& record, const LoadTracker::Figures& figures) {
+    record.ttfbMs = figures.ttfbMs;
+    record.domMs = figures.domMs;
+    record.loadMs = figures.loadMs;
+    record.bytes = figures.bytes;
+    record.fcpMs = figures.fcpMs;
+    record.lcpMs = figures.lcpMs;
+    record.cls = figures.cls;
+    record.requests.reset();
+    if (figures.resources) {
+        record.requests = 1 + *figures.resources;
+    }
+    record.failedRequests = figures.failedResources;
+    record.resourceBytes = figures.resourceBytes;
+}
+} // namespace
+
 void LoadTracker::close(const Figures& figures) {
     Load load = std::move(*m_load);
     m_load.reset();
@@ -340,23 +362,73 @@ void LoadTracker::close(const Figures& figures) {
     record.ms = std::max<qint64>(0, load.endMonotonic - load.startMonotonic);
     record.error = load.outcome == LoadOutcome::ok ? QString() : load.error;
     // Only the server's own document has figures of the server's.
-    if (load.serversDocument && !load.sameDocument) {
-        record.ttfbMs = figures.ttfbMs;
-        record.domMs = figures.domMs;
-        record.loadMs = figures.loadMs;
-        record.bytes = figures.bytes;
-        record.fcpMs = figures.fcpMs;
-        record.lcpMs = figures.lcpMs;
-        record.cls = figures.cls;
-        if (figures.resources) {
-            record.requests = 1 + *figures.resources;
-        }
-        record.failedRequests = figures.failedResources;
-        record.resourceBytes = figures.resourceBytes;
+    const bool figured = load.serversDocument && !load.sameDocument;
+    if (figured) {
+        putFigures(record, figures);
     }
     const auto now = m_clock.cpu();
     if (load.cpuAtStart && now) {
         record.hostBusy = CpuLoad::busyPercent(*load.cpuAtStart, *now);
     }
+    // The line waits before anything hears of the close: a step taken there leaves its page.
+    Line line;
+    line.id = load.id;
+    line.record = record;
+    line.startWall = load.startWall;
+    line.endWall = load.startWall + record.ms;
+    line.origin = figured ? figures.timeOrigin : std::nullopt;
+    line.ready = !figured;
+    m_lines.push_back(std::move(line));
     emit closed(record);
+    release();
+}
+
+void LoadTracker::leave() {
+    QList<quint64> wanted;
+    for (Line& line : m_lines) {
+        if (!line.ready && !line.asked) {
+            line.asked = true;
+            wanted.append(line.id);
+        }
+    }
+    for (const quint64 load : wanted) {
+        emit finalWanted(load);
+    }
+}
+
+void LoadTracker::finalMeasured(quint64 load, const Figures& figures) {
+    const auto line = std::find_if(m_lines.begin(), m_lines.end(),
+                                   [load](const Line& waiting) { return waiting.id == load; });
+    if (line == m_lines.end() || line->ready || !line->asked) {
+        return;
+    }
+    // Figures of another document (one the page went on to, an older one) are not the load's:
+    // its line keeps those of its end.
+    if (figures.timeOrigin) {
+        const double origin = *figures.timeOrigin;
+        const bool same = line->origin
+                              ? std::abs(origin - *line->origin) < 1
+                              : origin >= static_cast<double>(line->startWall) - originSlackMs &&
+                                    origin <= static_cast<double>(line->endWall) + originSlackMs;
+        if (same) {
+            putFigures(line->record, figures);
+        }
+    }
+    line->ready = true;
+    release();
+}
+
+void LoadTracker::flush() {
+    for (Line& line : m_lines) {
+        line.ready = true;
+    }
+    release();
+}
+
+void LoadTracker::release() {
+    while (!m_lines.empty() && m_lines.front().ready) {
+        const LoadRecord record = std::move(m_lines.front().record);
+        m_lines.pop_front();
+        emit lineReady(record);
+    }
 }

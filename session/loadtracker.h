@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QUrl>
 
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -16,13 +17,19 @@
 // exactly once, with its own address, outcome, reason and times, and closing is the only way
 // a load leaves: the `closed` signal.
 //
+// A load's results line comes later, when its page is left (the next navigation, the page's
+// own, the end of the run): what a page paints and shifts after its load event counts, so the
+// figures of the server's document are read once more then, and the line (`lineReady`) carries
+// them, with the times and outcome of the close. A load without such a document has nothing
+// to read again. Lines come out in the order the loads closed, each exactly once.
+//
 // A load goes through these phases:
 //   asked     the program navigated; the engine has not begun yet
 //   underWay  the engine began (or committed) it
 //   ended     the engine ended it; its figures (and, where a picture is wanted, its first
 //             frame) are awaited before it closes
 // A new navigation closes the open load first: one under way is cut off, one that has ended
-// closes with its own outcome and whatever figures came.
+// closes with its own outcome, its figures read as its page is left.
 class LoadTracker : public QObject {
     Q_OBJECT
 public:
@@ -39,7 +46,8 @@ public:
         bool errorPage = false;    // the engine shows a page of its own, not the server's
         QString error;             // the engine's reason, for a load that failed
     };
-    // What the page measured of its document, read once the load has ended.
+    // What the page measured of its document, read once the load has ended and again when its
+    // page is left.
     struct Figures {
         std::optional<double>
             timeOrigin; // ms since the epoch: when the document's navigation began
@@ -47,7 +55,7 @@ public:
         std::optional<double> domMs;
         std::optional<double> loadMs;
         std::optional<qint64> bytes;
-        // What the page showed and fetched, up to the close.
+        // What the page showed and fetched, up to the read.
         std::optional<double> fcpMs;
         std::optional<double> lcpMs;
         std::optional<double> cls;
@@ -81,8 +89,15 @@ public:
     void rendererGone(const QString& why);
     // An asked load has had no start, commit or end for a while: it started nothing.
     void nothingStarted();
-    // The run ends.
+    // The run ends: the load under way is closed, and its page is left.
     void endRun();
+    // The figures of load `load`'s page, read once more as the page was left (empty where
+    // none could be read): its line goes out, with them where they are of its document.
+    void finalMeasured(quint64 load, const Figures& figures);
+    // Every line still waiting goes out now, with the figures it has.
+    void flush();
+    // Loads closed whose lines have not gone out yet.
+    bool linesWaiting() const { return !m_lines.empty(); }
 
     Phase phase() const;
     bool busy() const { return phase() != Phase::none; }
@@ -104,7 +119,13 @@ signals:
     // The engine has ended load `load`; its figures are wanted. `serversDocument` is false when
     // no document of the server's is shown (a failed load, the engine's own error page).
     void loadEnded(quint64 load, bool serversDocument);
+    // A load has closed: its end (or its cut) for the counters; its line follows.
     void closed(const LoadRecord& record);
+    // The page is being left: the figures of load `load`, closed on it, are to be read once
+    // more (answered with finalMeasured).
+    void finalWanted(quint64 load);
+    // A closed load's record is final: its results line. One for each `closed`, in order.
+    void lineReady(const LoadRecord& record);
 
 private:
     struct Load {
@@ -128,6 +149,17 @@ private:
         qint64 endMonotonic = 0;
     };
 
+    // A closed load's line, until it goes out.
+    struct Line {
+        quint64 id = 0;
+        LoadRecord record;
+        qint64 startWall = 0;
+        qint64 endWall = 0;
+        std::optional<double> origin; // the document's time origin, as read at the load's end
+        bool asked = false;           // its final figures are being read
+        bool ready = false;
+    };
+
     void open(Request origin, const QUrl& url, Phase phase);
     // Closes the open load: one that has ended with its outcome, any other cut off for `why`.
     void closeOpen(QLatin1StringView why);
@@ -135,8 +167,13 @@ private:
     bool knows(const QUrl& url) const;
     void commit();
     void endNow(LoadOutcome outcome);
+    // The page shown is left: the lines waiting for its figures ask for them.
+    void leave();
+    // The lines at the front that are ready go out.
+    void release();
 
     Clock m_clock;
     std::optional<Load> m_load;
     quint64 m_next = 0;
+    std::deque<Line> m_lines;
 };

@@ -7,6 +7,7 @@ using namespace Qt::StringLiterals;
 
 Session::Session(Browser& browser, QObject* parent) : QObject(parent), m_browser(browser) {
     connect(&m_browser, &Browser::loadClosed, this, &Session::takeClosedLoad);
+    connect(&m_browser, &Browser::lineReady, this, &Session::takeLine);
 }
 
 namespace {
@@ -81,8 +82,10 @@ void Session::chooseAddress() {
         return;
     }
     emit loadStarting();
-    setSeconds(u"0"_s);
+    // The browser closes the load it has open as it navigates: that load keeps the seconds
+    // counted for it, and the counter starts again for this one.
     m_browser.Navigate(m_address);
+    setSeconds(u"0"_s);
 }
 
 void Session::confirmAddress() {
@@ -101,6 +104,10 @@ void Session::endRun() {
     m_browser.endRun();
 }
 
+void Session::flushLines() {
+    m_browser.flushLines();
+}
+
 // Each step stands on its own: one that fails is skipped and the next runs.
 void Session::takeClosedLoad(const LoadRecord& closed) {
     LoadRecord record = closed;
@@ -116,8 +123,23 @@ void Session::takeClosedLoad(const LoadRecord& closed) {
     if (m_user && !record.user) {
         record.user = m_user;
     }
+    m_waiting.push_back(record);
     if (record.ended()) {
         emit downloadComplete(record);
+    }
+    emit loadClosed(record);
+}
+
+// A line is the record of the load that closed first among those waiting, with the figures
+// its page had when it was left; the seconds and the user are those given at the close.
+void Session::takeLine(const LoadRecord& line) {
+    LoadRecord record = line;
+    if (!m_waiting.empty()) {
+        record.seconds = m_waiting.front().seconds;
+        record.user = m_waiting.front().user;
+        m_waiting.pop_front();
+    } else if (m_user && !record.user) {
+        record.user = m_user;
     }
     emit loadRecorded(record);
 }

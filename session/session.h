@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <optional>
 
 class Browser;
@@ -69,8 +70,13 @@ public:
     // A new site list: the counter starts again, the address is emptied, the entries replace
     // the old ones (up to the limit). The current address index stays.
     void loadList(const QStringList& entries);
-    // The run ends: the load under way is closed.
+    // The run ends: the load under way is closed; the waiting lines follow once the page's
+    // final figures are read.
     void endRun();
+    // Loads that have closed and whose lines have not gone out yet.
+    bool linesWaiting() const { return !m_waiting.empty(); }
+    // Every waiting line goes out now, with the figures it has.
+    void flushLines();
 
 signals:
     void addressChanged(const QString& text);
@@ -88,11 +94,15 @@ signals:
     // A load has ended (not cut off): it is a view, timed in whole seconds. Its record carries
     // those seconds.
     void downloadComplete(const LoadRecord& record);
-    // Every load, ended or cut off, once closed: the one route to the results.
+    // Every load, ended or cut off, at its close (its line follows).
+    void loadClosed(const LoadRecord& record);
+    // Every load, ended or cut off, once its record is final (its page was left): the one route
+    // to the results.
     void loadRecorded(const LoadRecord& record);
 
 private:
     void takeClosedLoad(const LoadRecord& record);
+    void takeLine(const LoadRecord& line);
 
     Browser& m_browser;
     SiteList m_list;
@@ -105,4 +115,5 @@ private:
     QString m_delay = QStringLiteral("5");
     int m_cycle = 0;
     std::optional<int> m_user;
+    std::deque<LoadRecord> m_waiting; // closed, as counted, until their lines come
 };

@@ -41,22 +41,24 @@ private slots:
     void htmlReportNeedsNothingFromOutside();
 };
 
-// Each fixture page once, in a run without a window.
+// Each fixture page once, in a run without a window. (The cycle starts at the second entry:
+// the first is the run's last load.)
 void TestFigures::pagesWithKnownFigures() {
     HttpFixture server;
     ProgramFolder folder;
     QVERIFY(folder.ready());
     const quint16 closed = HttpFixture::closedPort();
     const QStringList pages = {server.url(u"/resources?closed=%1"_s.arg(closed)),
-                               server.url(u"/lcp?hold=800"_s), server.url(u"/shift"_s)};
+                               server.url(u"/lcp?hold=800"_s), server.url(u"/shift"_s),
+                               server.url(u"/lcplate"_s), server.url(u"/shiftlate"_s)};
     QProcess program;
     const QString results = folder.path(u"r.csv"_s);
     folder.start(program, {u"--headless"_s, u"--list"_s, folder.writeList(pages), u"--delay"_s,
-                           u"3"_s, u"--loads"_s, u"3"_s, u"--results"_s, results});
+                           u"2"_s, u"--loads"_s, u"5"_s, u"--results"_s, results});
     QVERIFY(finished(program, 60000));
     QVERIFY2(program.exitCode() == 0, program.readAllStandardError().constData());
     const QList<QStringList> rows = resultRows(results);
-    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.size(), 5);
     QHash<QString, QStringList> byAddress;
     for (const QStringList& row : rows) {
         QCOMPARE(row[2], u"ok"_s);
@@ -78,6 +80,17 @@ void TestFigures::pagesWithKnownFigures() {
     QVERIFY2(std::abs(shift[cls].toDouble() - 300.0 / 768 * 100 / 1024) < 0.005,
              qPrintable(shift.join(u',')));
     QCOMPARE(byAddress.value(pages[1])[cls], u"0.000"_s);
+
+    // Content that comes after the load event counts until the page is left (the next step, 2 s
+    // on): the heading inserted 600 ms after the load is the largest paint, and the block
+    // pushed down 300 ms after it shifts as the block of /shift does.
+    const QStringList lateHeading = byAddress.value(pages[3]);
+    qInfo() << "late heading: lcp" << lateHeading[lcp];
+    QVERIFY2(lateHeading[lcp].toDouble() >= 600, qPrintable(lateHeading.join(u',')));
+    const QStringList lateShift = byAddress.value(pages[4]);
+    qInfo() << "late shift: cls" << lateShift[cls];
+    QVERIFY2(std::abs(lateShift[cls].toDouble() - 300.0 / 768 * 100 / 1024) < 0.005,
+             qPrintable(lateShift.join(u',')));
 
     // Three resources: a stylesheet, an image answered with 404, and one from a closed port.
     // The engine lists all three (the refused one too), and both images fail.

@@ -58,7 +58,7 @@ void TestResults::init() {
     m_browser = new WebEngineBrowser;
     m_harness = std::make_unique<Harness>(m_browser);
     m_records.clear();
-    connect(&m_harness->session(), &Session::loadRecorded, this,
+    connect(&m_harness->session(), &Session::loadClosed, this,
             [this](const LoadRecord& record) { m_records.append(record); });
     m_harness->program->start();
     QVERIFY(QTest::qWaitForWindowExposed(&m_harness->form()));
@@ -147,18 +147,22 @@ void TestResults::outcomes() {
     QCOMPARE(last().outcome, LoadOutcome::ok);
 }
 
-// One line per load in the results file, in the program folder's results/, and the
-// statistics window counts what the file holds.
+// One line per load in the results file, in the program folder's results/, written once its
+// page is left, and the statistics window counts what the file holds.
 void TestResults::resultsFileAndStatistics() {
     QVERIFY(load(m_server.page(u"One"_s)));
     QVERIFY(load(m_server.url(u"/missing"_s)));
     QVERIFY(load(m_server.page(u"One"_s)));
     const QString path = m_harness->program->results().path();
     QVERIFY(path.startsWith(m_harness->programFolder() + u"/results/"_s));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const auto rows = readCsv(file.readAll());
-    QCOMPARE(rows.size(), 4);
+    const auto lines = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? readCsv(file.readAll()) : QList<QStringList>();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(lines().size(), 3, 5000); // the page shown has no line yet
+    m_harness->session().endRun();
+    QTRY_COMPARE_WITH_TIMEOUT(lines().size(), 4, 5000);
+    const auto rows = lines();
     QCOMPARE(rows[0], LoadRecord::columns());
     QCOMPARE(rows[2][2], u"http-error"_s);
     QCOMPARE(rows[2][3], u"404"_s);

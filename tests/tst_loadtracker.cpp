@@ -16,6 +16,10 @@ struct Run {
     qint64 wall = 1'000'000;
     QStringList closed; // "address outcome [error]"
     QList<LoadRecord> records;
+    QList<LoadRecord> lines;
+    QList<quint64> wanted; // loads whose final figures are asked for and not answered yet
+    quint64 answered = 0;  // the load whose final figures came last
+    double origin = 0;     // the time origin of the document last ended or measured
     int commits = 0;
     int ends = 0;
 
@@ -30,6 +34,10 @@ struct Run {
             closed.append(line);
             records.append(record);
         });
+        QObject::connect(&tracker, &LoadTracker::lineReady,
+                         [this](const LoadRecord& record) { lines.append(record); });
+        QObject::connect(&tracker, &LoadTracker::finalWanted,
+                         [this](quint64 load) { wanted.append(load); });
         QObject::connect(&tracker, &LoadTracker::navigationCommitted, [this] { ++commits; });
         QObject::connect(&tracker, &LoadTracker::loadEnded, [this] { ++ends; });
     }
@@ -38,7 +46,9 @@ struct Run {
 
     // One event: "ask a", "program a", "redirect a", "page a", "start a", "commit a",
     // "end a ok|404|404page|failed", "measure", "measure old", "gone", "nothing", "endrun",
-    // "wait 100".
+    // "wait 100"; the final figures of the load asked for first: "final" (of its document, a
+    // larger LCP), "final other" (of a later document), "final old", "final none", "final late"
+    // (of the load answered last, once more); "flush".
     void apply(const QString& event) {
         const QStringList words = event.split(u' ');
         const QString& verb = words[0];
@@ -68,16 +78,36 @@ struct Run {
                 end.error = u"net::ERR_CONNECTION_REFUSED"_s;
                 end.errorPage = true;
             }
+            origin = static_cast<double>(wall + now) - 5;
             tracker.ended(end);
         } else if (verb == u"measure"_s) {
             LoadTracker::Figures figures;
-            const double origin = static_cast<double>(wall + now) - 50;
+            origin = static_cast<double>(wall + now) - 50;
             figures.timeOrigin = words.value(1) == u"old"_s ? origin - 10'000 : origin;
             figures.ttfbMs = 12;
             figures.domMs = 20;
             figures.loadMs = 30;
             figures.bytes = 1000;
+            figures.lcpMs = 300;
             tracker.measured(tracker.load(), figures);
+        } else if (verb == u"final"_s) {
+            const QString which = words.value(1);
+            QVERIFY(which == u"late"_s || !wanted.isEmpty());
+            LoadTracker::Figures figures;
+            if (which != u"none"_s) {
+                figures.timeOrigin = which == u"other"_s ? origin + 5'000
+                                     : which == u"old"_s ? origin - 10'000
+                                                         : origin;
+                figures.ttfbMs = 12;
+                figures.lcpMs = 900;
+                figures.cls = 0.2;
+            }
+            if (which != u"late"_s) {
+                answered = wanted.takeFirst();
+            }
+            tracker.finalMeasured(answered, figures);
+        } else if (verb == u"flush"_s) {
+            tracker.flush();
         } else if (verb == u"gone"_s) {
             tracker.rendererGone(u"killed"_s);
         } else if (verb == u"nothing"_s) {
@@ -98,6 +128,8 @@ class TestLoadTracker : public QObject {
 private slots:
     void orders_data();
     void orders();
+    void lines_data();
+    void lines();
     void timesAndFigures();
     void pictureWaitKeepsTheEndedLoad();
 };
@@ -197,6 +229,81 @@ void TestLoadTracker::orders() {
     // Exactly once: however the run goes on, nothing closes twice.
     run.tracker.endRun();
     QCOMPARE(run.closed.size(), closed.size() + (stillOpen ? 1 : 0));
+    // And each load that closed has one line, in the order they closed.
+    run.tracker.flush();
+    QCOMPARE(run.lines.size(), run.records.size());
+    for (qsizetype i = 0; i < run.lines.size(); ++i) {
+        QCOMPARE(run.lines[i].address, run.records[i].address);
+        QCOMPARE(run.lines[i].ms, run.records[i].ms);
+    }
+}
+
+// A load's line waits until its page is left, and then carries the figures read at that
+// moment, where they are of its own document; otherwise those of its end. Lines go out in
+// the order the loads closed, once each, with the times of the close.
+void TestLoadTracker::lines_data() {
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QStringList>("lines"); // "address outcome lcp"
+    const auto row = [](const char* name, const char* events, QStringList lines) {
+        QTest::newRow(name) << QString::fromLatin1(events) << lines;
+    };
+    const auto h = [](const char* rest) { return u"http://h/"_s + QString::fromLatin1(rest); };
+    const char* ended = "ask a; program a; start a; commit a; end a ok; measure";
+
+    row("the line waits while the page is shown", ended, {});
+    row("the next step reads the page once more",
+        "ask a; program a; start a; commit a; end a ok; measure; ask b; final", {h("a ok 900")});
+    row("the page's own navigation reads it once more",
+        "ask a; program a; start a; commit a; end a ok; measure; page m; final", {h("a ok 900")});
+    row("the run's end reads it once more",
+        "ask a; program a; start a; commit a; end a ok; measure; endrun; final", {h("a ok 900")});
+    row("figures of another document are not the load's",
+        "ask a; program a; start a; commit a; end a ok; measure; ask b; final other",
+        {h("a ok 300")});
+    row("a final read that gives nothing keeps the figures of the end",
+        "ask a; program a; start a; commit a; end a ok; measure; ask b; final none",
+        {h("a ok 300")});
+    row("a load closed in its picture wait takes the figures read as the page is left",
+        "ask a; program a; start a; commit a; end a ok; ask b; final", {h("a ok 900")});
+    row("an older document's figures are not taken for it",
+        "ask a; program a; start a; commit a; end a ok; ask b; final old", {h("a ok -")});
+    row("a load cut off meanwhile waits behind the earlier line",
+        "ask a; program a; start a; commit a; end a ok; measure; ask b; program b; start b; "
+        "ask c; final",
+        {h("a ok 900"), h("b cut-off -")});
+    row("a failed load has nothing to read: its line goes at once",
+        "ask a; program a; start a; commit a; end a failed; measure", {h("a failed -")});
+    row("a renderer gone while the line waits: the figures of the end",
+        "ask a; program a; start a; commit a; end a ok; measure; gone", {h("a ok 300")});
+    row("a renderer gone while the final read is under way",
+        "ask a; program a; start a; commit a; end a ok; measure; ask b; gone; final",
+        {h("a ok 300")});
+    row("a final read that comes late changes nothing",
+        "ask a; program a; start a; commit a; end a ok; measure; ask b; final none; "
+        "ask c; final late",
+        {h("a ok 300"), h("b cut-off -")});
+    row("flushed: the figures it has",
+        "ask a; program a; start a; commit a; end a ok; measure; flush", {h("a ok 300")});
+}
+
+void TestLoadTracker::lines() {
+    QFETCH(QString, events);
+    QFETCH(QStringList, lines);
+    Run run;
+    for (const QString& event : events.split(u"; "_s)) {
+        run.apply(event);
+        run.apply(u"wait 10"_s);
+    }
+    QStringList got;
+    for (qsizetype i = 0; i < run.lines.size(); ++i) {
+        const LoadRecord& line = run.lines[i];
+        got.append(line.address + u' ' + outcomeName(line.outcome) + u' ' +
+                   (line.lcpMs ? QString::number(*line.lcpMs) : u"-"_s));
+        // The close's times stay.
+        QCOMPARE(line.ms, run.records[i].ms);
+        QCOMPARE(line.startMs, run.records[i].startMs);
+    }
+    QCOMPARE(got, lines);
 }
 
 // A load's times: started when asked (or when the page asked), `ms` to the engine's end; a cut

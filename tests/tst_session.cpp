@@ -24,6 +24,8 @@ private slots:
     void delayChangedWhileCounting();
     void listWrapsAndNewListKeepsTheIndex();
     void closedLoadsCountAndTravelOnce();
+    void stepDuringThePictureWait();
+    void linesFollowWhenThePageIsLeft();
     void recordsReachTheFileAndTheReport();
 };
 
@@ -149,6 +151,77 @@ void TestSession::closedLoadsCountAndTravelOnce() {
     // The run's end is passed to the browser, which closes its open load.
     fixture.session.endRun();
     QCOMPARE(fixture.browser.endRuns, 1);
+}
+
+// A step that comes while the load that ended waits for its picture: the browser closes it as
+// it navigates, and it keeps the seconds the window counted for it, its time and its figures;
+// the counter then starts again for the next load.
+void TestSession::stepDuringThePictureWait() {
+    Fixture fixture({u"a"_s, u"b"_s}, u"3"_s);
+    QSignalSpy views(&fixture.session, &Session::downloadComplete);
+    QSignalSpy records(&fixture.session, &Session::loadRecorded);
+    fixture.ticks(3); // the step to b
+    QCOMPARE(fixture.browser.navigations, QStringList{u"b"_s});
+    fixture.ticks(2);
+    fixture.browser.endAwaitingPicture(LoadOutcome::ok, 2100, 640);
+    QVERIFY(views.isEmpty());
+    fixture.ticks(1); // the step to a, before the picture came
+    QCOMPARE(fixture.browser.navigations, QStringList({u"b"_s, u"a"_s}));
+    QCOMPARE(fixture.session.seconds(), u"0"_s);
+    QCOMPARE(fixture.session.loadTime(), u"3"_s);
+    QCOMPARE(fixture.session.views(), u"1"_s);
+    QCOMPARE(views.size(), 1);
+    QCOMPARE(records.size(), 1);
+    const auto record = records.at(0).at(0).value<LoadRecord>();
+    QCOMPARE(record.address, u"b"_s);
+    QCOMPARE(record.outcome, LoadOutcome::ok);
+    QCOMPARE(record.seconds.value_or(-1), 3);
+    QCOMPARE(record.ms, 2100);
+    QCOMPARE(record.lcpMs.value_or(-1), 640.0);
+    QCOMPARE(views.at(0).at(0).value<LoadRecord>().seconds.value_or(-1), 3);
+}
+
+// A load's line goes to the results once its page is left, with the figures read then; the
+// counters have counted it at its close. Lines keep the order of the closes, each once, with
+// the seconds and the user given at the close and the close's `ms`; the run's end flushes them.
+void TestSession::linesFollowWhenThePageIsLeft() {
+    Fixture fixture({u"a"_s, u"b"_s}, u"1"_s);
+    fixture.session.setUser(2);
+    fixture.browser.holdLines = true;
+    QSignalSpy closes(&fixture.session, &Session::loadClosed);
+    QSignalSpy records(&fixture.session, &Session::loadRecorded);
+    fixture.session.setSeconds(u"4"_s);
+    fixture.browser.end(LoadOutcome::ok, 4100);
+    QCOMPARE(fixture.session.views(), u"1"_s);
+    QCOMPARE(fixture.session.loadTime(), u"4"_s);
+    QCOMPARE(closes.size(), 1);
+    QVERIFY(records.isEmpty());
+    QVERIFY(fixture.session.linesWaiting());
+    fixture.session.setSeconds(u"9"_s);
+    fixture.browser.end(LoadOutcome::cutOff, 700);
+    fixture.browser.releaseLines(675, 0.051);
+    QCOMPARE(records.size(), 2);
+    QVERIFY(!fixture.session.linesWaiting());
+    const auto record = [&records](int i) { return records.at(i).at(0).value<LoadRecord>(); };
+    QCOMPARE(record(0).seconds.value_or(-1), 4);
+    QCOMPARE(record(0).ms, 4100);
+    QCOMPARE(record(0).lcpMs.value_or(-1), 675.0);
+    QCOMPARE(record(0).cls.value_or(-1), 0.051);
+    QCOMPARE(record(1).outcome, LoadOutcome::cutOff);
+    QVERIFY(!record(1).seconds);
+    QCOMPARE(record(1).user.value_or(-1), 2);
+
+    // At the run's end the load under way is cut off and every waiting line is flushed.
+    fixture.browser.end(LoadOutcome::ok, 300);
+    fixture.ticks(1); // the step to b
+    fixture.session.endRun();
+    QCOMPARE(closes.size(), 4);
+    QCOMPARE(records.size(), 2);
+    fixture.session.flushLines();
+    QCOMPARE(records.size(), 4);
+    QCOMPARE(record(2).ms, 300);
+    QCOMPARE(record(3).error, u"run ended"_s);
+    QVERIFY(!fixture.session.linesWaiting());
 }
 
 // What the recorder keeps is what a reader reads back and the report sums up.

@@ -210,6 +210,25 @@ void HttpFixture::answer(QTcpSocket* socket, const QByteArray& target, const QBy
                       "setTimeout(() => { const above = document.createElement('div'); "
                       "above.style.height = '100px'; document.body.insertBefore(above, "
                       "document.getElementById('block')); }, 50)));</script></body></html>"));
+    } else if (path == QLatin1String("/lcplate")) {
+        // A line of text, and 600 ms after the load event a heading far larger than it.
+        send(socket, response("200 OK", "<html><head><title>Late heading</title><style>body{"
+                                        "margin:0} h1{font-size:64px}</style></head><body><p>A "
+                                        "line.</p><script>addEventListener('load', () => "
+                                        "setTimeout(() => { const h = document.createElement("
+                                        "'h1'); h.textContent = 'A large heading that comes "
+                                        "late'; document.body.append(h); }, 600));</script>"
+                                        "</body></html>"));
+    } else if (path == QLatin1String("/shiftlate")) {
+        // The block of /shift, pushed down 100 px 300 ms after the load event.
+        send(socket,
+             response("200 OK",
+                      "<html><head><title>Late shift</title><style>body{margin:0} div{margin:0}"
+                      "</style></head><body><div id=\"block\" style=\"height:200px;"
+                      "background:#8ab\">A block of 200 px</div><script>addEventListener("
+                      "'load', () => setTimeout(() => { const above = document.createElement("
+                      "'div'); above.style.height = '100px'; document.body.insertBefore(above, "
+                      "document.getElementById('block')); }, 300));</script></body></html>"));
     } else if (path == QLatin1String("/resources")) {
         send(socket, response("200 OK", "<html><head><title>Resources</title><link "
                                         "rel=\"stylesheet\" href=\"/style.css\"></head><body>"

@@ -23,8 +23,9 @@ std::optional<int> wholeNumber(const QString& text, int least, int most) {
     return static_cast<int>(value);
 }
 
-// The problem with the site list at `path`, if any; else its plan.
-std::optional<QString> readPlan(const QString& path, QStringList& plan, QStringList& skipped) {
+// The problem with the site list at `path`, if any; else its plan: every entry of the file,
+// not only as many as the window's list holds.
+std::optional<QString> readPlan(const QString& path, HeadlessOptions& options) {
     const QFileInfo info(path);
     if (!info.exists()) {
         return u"the site list %1 does not exist"_s.arg(path);
@@ -36,15 +37,15 @@ std::optional<QString> readPlan(const QString& path, QStringList& plan, QStringL
     if (!file.open(QIODevice::ReadOnly)) {
         return u"cannot read the site list %1: %2"_s.arg(path, file.errorString());
     }
-    const QStringList entries =
-        sitelistformat::parse(QString::fromLocal8Bit(file.read(maxListBytes)));
+    const QStringList entries = sitelistformat::parse(
+        QString::fromLocal8Bit(file.read(maxListBytes)), noSiteListLimit, &options.split);
     for (const QString& entry : entries) {
-        (navigationAddress(entry) ? plan : skipped).append(entry);
+        (listedAddress(entry) ? options.plan : options.skipped).append(entry);
     }
     if (entries.isEmpty()) {
         return u"the site list %1 holds no address"_s.arg(path);
     }
-    if (plan.isEmpty()) {
+    if (options.plan.isEmpty()) {
         return u"the site list %1 holds no usable address (%2 entries make none)"_s.arg(path).arg(
             entries.size());
     }
@@ -157,7 +158,7 @@ std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& argument
     if (options.loads.has_value() == options.duration.has_value()) {
         return u"--headless needs one of --loads N or --duration SECONDS"_s;
     }
-    if (const auto problem = readPlan(options.list, options.plan, options.skipped)) {
+    if (const auto problem = readPlan(options.list, options)) {
         return *problem;
     }
     if (options.results == u"-"_s && options.copies > 1) {

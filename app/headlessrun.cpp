@@ -42,7 +42,7 @@ QString skippedLine(const QStringList& skipped) {
     constexpr int named = 3;
     QStringList quoted;
     for (const QString& entry : skipped.mid(0, named)) {
-        quoted.append(u"\"%1\""_s.arg(entry.left(80)));
+        quoted.append(u"\"%1\""_s.arg(sitelistformat::shown(entry)));
     }
     QString line =
         u"vantrel: site list entries that make no address, skipped (%1): %2"_s.arg(skipped.size())
@@ -51,6 +51,24 @@ QString skippedLine(const QStringList& skipped) {
         line += u", ..."_s;
     }
     return line;
+}
+
+// The lines of the list read as several entries, the first few by number.
+QString splitLine(const QList<sitelistformat::SplitLine>& split) {
+    constexpr int named = 3;
+    QStringList lines;
+    for (const sitelistformat::SplitLine& line : split.mid(0, named)) {
+        lines.append(u"line %1 as %2 entries: \"%3\""_s.arg(line.line)
+                         .arg(line.entries)
+                         .arg(sitelistformat::shown(line.text)));
+    }
+    QString text =
+        u"vantrel: site list lines read as several entries at a comma (%1): %2"_s.arg(split.size())
+            .arg(lines.join(u", "_s));
+    if (split.size() > named) {
+        text += u", ..."_s;
+    }
+    return text + u"; an address that holds a comma is read whole in double quotes"_s;
 }
 
 // A picture of the page, saved as BMP in the folder under the name the window gives it.
@@ -69,6 +87,17 @@ struct User {
 };
 
 } // namespace
+
+QStringList siteListNotes(const HeadlessOptions& options) {
+    QStringList notes;
+    if (!options.skipped.isEmpty()) {
+        notes.append(skippedLine(options.skipped));
+    }
+    if (!options.split.isEmpty()) {
+        notes.append(splitLine(options.split));
+    }
+    return notes;
+}
 
 bool reportThresholds(const Report& report, QTextStream& err) {
     bool held = true;
@@ -92,8 +121,8 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
     // From here on a signal ends the run the way it ends on its own.
     TerminationSignals termination;
     ProgressLine progress(err, terminal);
-    if (!options.skipped.isEmpty()) {
-        progress.say(skippedLine(options.skipped));
+    for (const QString& note : siteListNotes(options)) {
+        progress.say(note);
     }
 
     // Every folder the run needs is there before its results file is made.
@@ -145,6 +174,7 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
         session.setUser(number);
         session.setDelay(QString::number(options.delay));
         session.setCycle(1);
+        session.siteList().setLimit(noSiteListLimit); // the whole plan, however long
         session.loadList(options.plan);
         QObject::connect(&session, &Session::loadRecorded, &recorder,
                          [&](const LoadRecord& record) {

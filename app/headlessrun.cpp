@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -71,13 +72,21 @@ QString splitLine(const QList<sitelistformat::SplitLine>& split) {
     return text + u"; an address that holds a comma is read whole in double quotes"_s;
 }
 
-// A picture of the page, saved as BMP in the folder under the name the window gives it.
-void savePicture(const QImage& picture, const QString& folder, const QString& address) {
+// A picture of the page, saved as BMP at `path`; why not, where it could not be.
+std::optional<QString> savePicture(const QImage& picture, const QString& path) {
+    if (picture.isNull()) {
+        return u"no picture of the page could be taken"_s;
+    }
     QBuffer bmp;
     bmp.open(QIODevice::WriteOnly);
-    if (!picture.isNull() && QImageWriter(&bmp, "BMP").write(picture)) {
-        writeWholeFile(folder + u'/' + Snapshot::snapshotName(address) + u".bmp"_s, bmp.data());
+    if (!QImageWriter(&bmp, "BMP").write(picture)) {
+        return u"the picture could not be encoded"_s;
     }
+    QString reason;
+    if (!writeWholeFile(path, bmp.data(), &reason)) {
+        return reason;
+    }
+    return std::nullopt;
 }
 
 struct User {
@@ -166,6 +175,7 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
     };
 
     QObject owner; // parent of the users' browsers, which go before the sessions
+    bool pictureFailureSaid = false;
     for (int number = 1; number <= options.users; ++number) {
         User user;
         user.browser = browsers(number, &owner);
@@ -187,10 +197,22 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
                              }
                          });
         if (user.browser.picture) {
-            QObject::connect(&session, &Session::downloadComplete, &session,
-                             [&options, picture = user.browser.picture](const LoadRecord& record) {
-                                 savePicture(picture(), options.snapshots, record.address);
-                             });
+            // Under the name the window gives it. One that cannot be saved (a name longer than
+            // the file system takes) is said once; the run goes on.
+            QObject::connect(
+                &session, &Session::downloadComplete, &session,
+                [&options, &progress, &pictureFailureSaid,
+                 picture = user.browser.picture](const LoadRecord& record) {
+                    const QString path = options.snapshots + u'/' +
+                                         Snapshot::snapshotName(record.address) + u".bmp"_s;
+                    const auto failure = savePicture(picture(), path);
+                    if (failure && !pictureFailureSaid) {
+                        pictureFailureSaid = true;
+                        progress.say(u"vantrel: cannot save the snapshot %1: %2; the run goes "
+                                     u"on, and snapshots that cannot be saved are not said "
+                                     u"again"_s.arg(path, *failure));
+                    }
+                });
         }
         user.clock = std::make_unique<QTimer>();
         user.clock->setInterval(1s);

@@ -174,11 +174,12 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     };
 
-    QObject owner; // parent of the users' browsers, which go before the sessions
+    // The parent of the users' browsers, which go before the sessions that hear them.
+    auto owner = std::make_unique<QObject>();
     bool pictureFailureSaid = false;
     for (int number = 1; number <= options.users; ++number) {
         User user;
-        user.browser = browsers(number, &owner);
+        user.browser = browsers(number, owner.get());
         user.session = std::make_unique<Session>(*user.browser.browser);
         Session& session = *user.session;
         session.setUser(number);
@@ -247,7 +248,12 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
         });
     }
     QCoreApplication::exec();
+    // The browsers go first (each page, then the view that showed it), while the sessions
+    // that hear them still do; then the sessions. The views a page leaves to be deleted later
+    // are deleted now: the event loop that would have deleted them has ended.
+    owner.reset();
     users.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     if (!options.quiet) {
         progress.show(statistics.total(), true);

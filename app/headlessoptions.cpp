@@ -23,8 +23,10 @@ std::optional<int> wholeNumber(const QString& text, int least, int most) {
     return static_cast<int>(value);
 }
 
-// The problem with the site list at `path`, if any; else its plan.
-std::optional<QString> readPlan(const QString& path, QStringList& plan, QStringList& skipped) {
+// The problem with the site list at `path`, if any; else its plan: every entry of the file,
+// not only as many as the window's list holds.
+std::optional<QString> readPlan(const QString& path, QStringList& plan, QStringList& skipped,
+                                QList<sitelistformat::SplitLine>& split) {
     const QFileInfo info(path);
     if (!info.exists()) {
         return u"the site list %1 does not exist"_s.arg(path);
@@ -36,10 +38,10 @@ std::optional<QString> readPlan(const QString& path, QStringList& plan, QStringL
     if (!file.open(QIODevice::ReadOnly)) {
         return u"cannot read the site list %1: %2"_s.arg(path, file.errorString());
     }
-    const QStringList entries =
-        sitelistformat::parse(QString::fromLocal8Bit(file.read(maxListBytes)));
+    const QStringList entries = sitelistformat::parse(
+        QString::fromLocal8Bit(file.read(maxListBytes)), noSiteListLimit, &split);
     for (const QString& entry : entries) {
-        (navigationAddress(entry) ? plan : skipped).append(entry);
+        (listedAddress(entry) ? plan : skipped).append(entry);
     }
     if (entries.isEmpty()) {
         return u"the site list %1 holds no address"_s.arg(path);
@@ -158,7 +160,7 @@ std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& argument
     if (options.loads.has_value() == options.duration.has_value()) {
         return u"--headless needs one of --loads N or --duration SECONDS"_s;
     }
-    if (const auto problem = readPlan(options.list, options.plan, options.skipped)) {
+    if (const auto problem = readPlan(options.list, options.plan, options.skipped, options.split)) {
         return *problem;
     }
     if (options.results == u"-"_s && options.copies > 1) {

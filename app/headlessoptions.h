@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sitelistformat.h"
 #include "threshold.h"
 
 #include <QString>
@@ -22,10 +23,12 @@ struct HeadlessOptions {
     int users = 1;      // sessions of one process, sharing one engine
     bool quiet = false; // no progress line and no summary
     bool paint = true;  // pages are painted in views (false: no paint figures, less CPU)
-    // The site list's addresses, in order: the run's plan. Entries that make no address are
-    // left out, and named in `skipped`.
+    // The site list's addresses, in order: the run's plan, the whole file's. Entries that make
+    // no address are left out, and named in `skipped`; `split` has the lines that gave several
+    // entries.
     QStringList plan;
     QStringList skipped;
+    QList<sitelistformat::SplitLine> split;
     // Rules the run must hold (`--fail-if`), judged over the loads of every copy and user.
     std::vector<Threshold> thresholds;
 

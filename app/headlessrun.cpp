@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -42,7 +43,7 @@ QString skippedLine(const QStringList& skipped) {
     constexpr int named = 3;
     QStringList quoted;
     for (const QString& entry : skipped.mid(0, named)) {
-        quoted.append(u"\"%1\""_s.arg(entry.left(80)));
+        quoted.append(u"\"%1\""_s.arg(sitelistformat::shown(entry)));
     }
     QString line =
         u"vantrel: site list entries that make no address, skipped (%1): %2"_s.arg(skipped.size())
@@ -53,13 +54,39 @@ QString skippedLine(const QStringList& skipped) {
     return line;
 }
 
-// A picture of the page, saved as BMP in the folder under the name the window gives it.
-void savePicture(const QImage& picture, const QString& folder, const QString& address) {
+// The lines of the list read as several entries, the first few by number.
+QString splitLine(const QList<sitelistformat::SplitLine>& split) {
+    constexpr int named = 3;
+    QStringList lines;
+    for (const sitelistformat::SplitLine& line : split.mid(0, named)) {
+        lines.append(u"line %1 as %2 entries: \"%3\""_s.arg(line.line)
+                         .arg(line.entries)
+                         .arg(sitelistformat::shown(line.text)));
+    }
+    QString text =
+        u"vantrel: site list lines read as several entries at a comma (%1): %2"_s.arg(split.size())
+            .arg(lines.join(u", "_s));
+    if (split.size() > named) {
+        text += u", ..."_s;
+    }
+    return text + u"; an address that holds a comma is read whole in double quotes"_s;
+}
+
+// A picture of the page, saved as BMP at `path`; why not, where it could not be.
+std::optional<QString> savePicture(const QImage& picture, const QString& path) {
+    if (picture.isNull()) {
+        return u"no picture of the page could be taken"_s;
+    }
     QBuffer bmp;
     bmp.open(QIODevice::WriteOnly);
-    if (!picture.isNull() && QImageWriter(&bmp, "BMP").write(picture)) {
-        writeWholeFile(folder + u'/' + Snapshot::snapshotName(address) + u".bmp"_s, bmp.data());
+    if (!QImageWriter(&bmp, "BMP").write(picture)) {
+        return u"the picture could not be encoded"_s;
     }
+    QString reason;
+    if (!writeWholeFile(path, bmp.data(), &reason)) {
+        return reason;
+    }
+    return std::nullopt;
 }
 
 struct User {
@@ -69,6 +96,17 @@ struct User {
 };
 
 } // namespace
+
+QStringList siteListNotes(const HeadlessOptions& options) {
+    QStringList notes;
+    if (!options.skipped.isEmpty()) {
+        notes.append(skippedLine(options.skipped));
+    }
+    if (!options.split.isEmpty()) {
+        notes.append(splitLine(options.split));
+    }
+    return notes;
+}
 
 bool reportThresholds(const Report& report, QTextStream& err) {
     bool held = true;
@@ -92,8 +130,8 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
     // From here on a signal ends the run the way it ends on its own.
     TerminationSignals termination;
     ProgressLine progress(err, terminal);
-    if (!options.skipped.isEmpty()) {
-        progress.say(skippedLine(options.skipped));
+    for (const QString& note : siteListNotes(options)) {
+        progress.say(note);
     }
 
     // Every folder the run needs is there before its results file is made.
@@ -148,15 +186,18 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
     };
     qint64 closedLoads = 0;
 
-    QObject owner; // parent of the users' browsers, which go before the sessions
+    // The parent of the users' browsers, which go before the sessions that hear them.
+    auto owner = std::make_unique<QObject>();
+    bool pictureFailureSaid = false;
     for (int number = 1; number <= options.users; ++number) {
         User user;
-        user.browser = browsers(number, &owner);
+        user.browser = browsers(number, owner.get());
         user.session = std::make_unique<Session>(*user.browser.browser);
         Session& session = *user.session;
         session.setUser(number);
         session.setDelay(QString::number(options.delay));
         session.setCycle(1);
+        session.siteList().setLimit(noSiteListLimit); // the whole plan, however long
         session.loadList(options.plan);
         QObject::connect(&session, &Session::loadRecorded, &recorder,
                          [&](const LoadRecord& record) {
@@ -173,10 +214,22 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
             }
         });
         if (user.browser.picture) {
-            QObject::connect(&session, &Session::downloadComplete, &session,
-                             [&options, picture = user.browser.picture](const LoadRecord& record) {
-                                 savePicture(picture(), options.snapshots, record.address);
-                             });
+            // Under the name the window gives it. One that cannot be saved (a name longer than
+            // the file system takes) is said once; the run goes on.
+            QObject::connect(
+                &session, &Session::downloadComplete, &session,
+                [&options, &progress, &pictureFailureSaid,
+                 picture = user.browser.picture](const LoadRecord& record) {
+                    const QString path = options.snapshots + u'/' +
+                                         Snapshot::snapshotName(record.address) + u".bmp"_s;
+                    const auto failure = savePicture(picture(), path);
+                    if (failure && !pictureFailureSaid) {
+                        pictureFailureSaid = true;
+                        progress.say(u"vantrel: cannot save the snapshot %1: %2; the run goes "
+                                     u"on, and snapshots that cannot be saved are not said "
+                                     u"again"_s.arg(path, *failure));
+                    }
+                });
         }
         user.clock = std::make_unique<QTimer>();
         user.clock->setInterval(1s);
@@ -215,7 +268,12 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
     for (User& user : users) {
         user.session->flushLines();
     }
+    // The browsers go first (each page, then the view that showed it), while the sessions
+    // that hear them still do; then the sessions. The views a page leaves to be deleted later
+    // are deleted now: the event loop that would have deleted them has ended.
+    owner.reset();
     users.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     if (!options.quiet) {
         progress.show(statistics.total(), true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QStringList>
 
 #include <functional>
 
@@ -30,6 +31,11 @@ using BrowserFactory = std::function<UserBrowser(int user, QObject* parent)>;
 // Needs a running application object.
 int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, QTextStream& out,
                 QTextStream& err, bool terminal);
+
+// What a run says of its site list before it starts, a line each: the entries that make no
+// address (skipped), and the lines read as several entries at a comma. Each entry is named
+// with its password masked and what a terminal would not print escaped.
+QStringList siteListNotes(const HeadlessOptions& options);
 
 // Says on standard error each threshold of the report that failed, one line each; true when
 // every threshold held.

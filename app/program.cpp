@@ -186,8 +186,12 @@ void Program::connectControls() {
                      [this] { m_addressBar->cboAddress_Click(); });
     QObject::connect(form, &FrmBrowser::cboAddressKeyPress, form,
                      [this](int key) { m_addressBar->cboAddress_KeyPress(key); });
-    QObject::connect(&browser, &Browser::NavigateComplete2, form,
-                     [this] { m_navigateComplete->WebControl_NavigateComplete2(); });
+    // Handled once the browser has done with the commit: a message the handler shows opens an
+    // event loop of its own, and a step, a reload or a renderer's end run in it must not find
+    // the browser half-way through its bookkeeping of the load.
+    QObject::connect(
+        &browser, &Browser::NavigateComplete2, form,
+        [this] { m_navigateComplete->WebControl_NavigateComplete2(); }, Qt::QueuedConnection);
     QObject::connect(
         m_session.get(), &Session::downloadComplete, form,
         [this](const LoadRecord& record) { m_stats->WebControl_DownloadComplete(record); });

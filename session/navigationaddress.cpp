@@ -15,3 +15,14 @@ std::optional<QUrl> navigationAddress(const QString& text) {
     }
     return url;
 }
+
+std::optional<QUrl> listedAddress(const QString& entry) {
+    for (const QChar c : entry) {
+        const char16_t code = c.unicode();
+        if ((code < 0x20 && code != u'\t') || (code >= 0x7f && code < 0xa0) ||
+            c == QChar::ReplacementCharacter) {
+            return std::nullopt;
+        }
+    }
+    return navigationAddress(entry);
+}

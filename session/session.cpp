@@ -64,7 +64,7 @@ void Session::NextAddress() {
     if (m_list.count() <= 0) {
         return;
     }
-    m_index = static_cast<qint16>(m_index + 1);
+    ++m_index;
     if (m_index >= m_list.count()) {
         m_index = 0;
     }

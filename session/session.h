@@ -30,9 +30,10 @@ public:
     // The address box's text: what a load loads.
     const QString& address() const { return m_address; }
     void setAddress(const QString& text);
-    // The site list entry the cycle selected last.
-    qint16 currentAddressIndex() const { return m_index; }
-    void setCurrentAddressIndex(qint16 index) { m_index = index; }
+    // The site list entry the cycle selected last. Within the window's list it stays below
+    // 32767, as a 16-bit index does; the list of a run without a window may hold more.
+    int currentAddressIndex() const { return m_index; }
+    void setCurrentAddressIndex(int index) { m_index = index; }
     // Set while a navigation's address joins the list: a selection then loads nothing.
     bool listUpdating() const { return m_listUpdating; }
     void setListUpdating(bool updating) { m_listUpdating = updating; }
@@ -107,7 +108,7 @@ private:
     Browser& m_browser;
     SiteList m_list;
     QString m_address;
-    qint16 m_index = 0;
+    int m_index = 0;
     bool m_listUpdating = false;
     QString m_seconds = QStringLiteral("0");
     QString m_views = QStringLiteral("0");

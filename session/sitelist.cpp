@@ -7,7 +7,7 @@ QString SiteList::entry(int index) const {
 }
 
 int SiteList::append(const QStringList& entries) {
-    const int room = std::max(0, maxSiteListEntries - count());
+    const int room = std::max(0, m_limit - count());
     const int taken = std::min(room, static_cast<int>(entries.size()));
     if (taken == 0) {
         return 0;
@@ -32,9 +32,9 @@ void SiteList::clear() {
     setStringList({});
 }
 
-// The list holds at most as many entries as its count can number.
+// The list holds at most as many entries as its limit.
 bool SiteList::insertRows(int row, int count, const QModelIndex& parent) {
-    if (count > maxSiteListEntries - rowCount()) {
+    if (count > m_limit - rowCount()) {
         return false;
     }
     return QStringListModel::insertRows(row, count, parent);

@@ -14,6 +14,9 @@ public:
 
     int count() const { return rowCount(); }
     QString entry(int index) const;
+    // The most entries the list holds: the address box's limit unless set otherwise.
+    int limit() const { return m_limit; }
+    void setLimit(int most) { m_limit = most; }
     // Appends at the end, up to the limit; returns how many were taken.
     int append(const QStringList& entries);
     // Inserts at the top; false when the list is full.
@@ -21,4 +24,7 @@ public:
     void clear();
 
     bool insertRows(int row, int count, const QModelIndex& parent = {}) override;
+
+private:
+    int m_limit = maxSiteListEntries;
 };

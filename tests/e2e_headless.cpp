@@ -29,6 +29,7 @@ class TestHeadless : public QObject {
 private slots:
     void init();
     void sixLoadsWithoutADisplay();
+    void snapshotNameTooLong();
     void twoCopiesAndTheirReport();
     void noLoadSucceeds();
     void thresholdFailsTheRun();
@@ -94,6 +95,22 @@ void TestHeadless::sixLoadsWithoutADisplay() {
     }
     QCOMPARE(QDir(m_dir->path(u"config"_s)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList());
+}
+
+// A snapshot whose name is longer than the file system takes is said once on standard error;
+// the run goes on, every load with its line.
+void TestHeadless::snapshotNameTooLong() {
+    const QString list = writeList({m_server.page(QString(300, u'L'))});
+    QProcess program;
+    start(program, {u"--headless"_s, u"--list"_s, list, u"--loads"_s, u"3"_s, u"--snapshots"_s,
+                    u"pictures"_s, u"--results"_s, u"long.csv"_s});
+    QVERIFY(finished(program, 60000));
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(program.exitCode() == 0, qPrintable(err));
+    QCOMPARE(err.count(u"vantrel: cannot save the snapshot "_s), 1);
+    QVERIFY2(err.contains(m_dir->path(u"pictures/"_s)), qPrintable(err));
+    QCOMPARE(resultLines(m_dir->path(u"long.csv"_s)), 3);
+    QCOMPARE(QDir(m_dir->path(u"pictures"_s)).entryList(QDir::Files), QStringList());
 }
 
 // Two copies, each a process with its own results file; the report counts both.

@@ -136,6 +136,7 @@ void TestCycle::insertionKeepsTheIndex() {
     tick(harness);
     QCOMPARE(harness.session().currentAddressIndex(), 1);
     harness.fake().finish(u"http://elsewhere/"_s, u"Elsewhere"_s);
+    QCoreApplication::sendPostedEvents(); // the handling of the commit
     QCOMPARE(form.cboAddress->itemText(0), u"http://elsewhere/"_s);
     QCOMPARE(harness.session().currentAddressIndex(), 1);
     tick(harness);

@@ -1,5 +1,8 @@
 // A completed navigation: the caption, and the address joining the site list at the top.
+#include "browsercontrol.h"
+#include "cycledriver.h"
 #include "harness.h"
+#include "loadtracker.h"
 #include "navigatecomplete.h"
 #include "sitelistlimit.h"
 
@@ -19,7 +22,56 @@ private slots:
     void failures_data();
     void failures();
     void errorCountThatIsNotANumber();
+    void messageDuringTheCommit_data();
+    void messageDuringTheCommit();
 };
+
+namespace {
+// The browser's word that a navigation committed, and the handling that follows once the
+// browser has done with it.
+void complete(Harness& harness) {
+    emit harness.fake().NavigateComplete2();
+    QCoreApplication::sendPostedEvents();
+}
+
+// A browser whose loads live in the real tracker, as the engine's do: a navigation opens one,
+// and the test begins and ends it as the engine would. Its figures are read at once.
+class TrackedBrowser final : public Browser {
+public:
+    TrackedBrowser() {
+        connect(&tracker, &LoadTracker::navigationCommitted, this, [this] {
+            shown = tracker.address().toString();
+            emit NavigateComplete2();
+        });
+        connect(&tracker, &LoadTracker::loadEnded, this,
+                [this](quint64 load) { tracker.measured(load, {}); });
+        connect(&tracker, &LoadTracker::closed, this, &Browser::loadClosed);
+    }
+    void Navigate(const QString& address) override { tracker.asked(QUrl(address)); }
+    Outcome<QString> LocationName() const override {
+        if (nameFails) {
+            return Failure{91, u"Object variable not set"_s};
+        }
+        return u"Page"_s;
+    }
+    Outcome<QString> LocationURL() const override { return shown; }
+    bool Busy() const override { return tracker.busy(); }
+
+    // The load under way, begun by the engine, ends well.
+    void endWell(const QString& address) {
+        tracker.started(QUrl(address));
+        LoadTracker::End end;
+        end.url = QUrl(address);
+        end.succeeded = true;
+        end.status = 200;
+        tracker.ended(end);
+    }
+
+    LoadTracker tracker;
+    QString shown;
+    bool nameFails = false;
+};
+} // namespace
 
 void TestNavigateComplete::matching_data() {
     QTest::addColumn<QStringList>("entries");
@@ -46,7 +98,7 @@ void TestNavigateComplete::matching() {
     harness.fake().url = address;
     harness.fake().name = u"Name"_s;
 
-    emit harness.fake().NavigateComplete2();
+    complete(harness);
 
     QCOMPARE(form.cboAddress->count(), entries.size() + (added ? 1 : 0));
     if (added) {
@@ -65,7 +117,7 @@ void TestNavigateComplete::captionShowsThePreviousLoadTime() {
     form.LoadTime->setText(u"12"_s);
     harness.fake().url = u"http://x/"_s;
     harness.fake().name = u"New Page"_s;
-    emit harness.fake().NavigateComplete2();
+    complete(harness);
     QCOMPARE(form.caption(), u"New Page - 12 second load"_s);
 }
 
@@ -74,7 +126,7 @@ void TestNavigateComplete::insertKeepsTheBoxText() {
     FrmBrowser& form = harness.form();
     form.cboAddress->setEditText(u"typed"_s);
     harness.fake().url = u"http://x/"_s;
-    emit harness.fake().NavigateComplete2();
+    complete(harness);
     QCOMPARE(form.cboAddress->currentText(), u"typed"_s);
 }
 
@@ -116,7 +168,7 @@ void TestNavigateComplete::failures() {
     form.cboAddress->addItems(entries);
     const int before = form.cboAddress->count();
 
-    emit harness.fake().NavigateComplete2();
+    complete(harness);
 
     QCOMPARE(harness.messages.shown.size(), errors);
     QCOMPARE(form.ErrorCount->text(), QString::number(errors));
@@ -138,11 +190,74 @@ void TestNavigateComplete::errorCountThatIsNotANumber() {
     harness.fake().nameFailure = Failure{5, u"Invalid call"_s};
     harness.fake().url = u"http://x/"_s;
     form.ErrorCount->setText(u"oops"_s);
-    emit harness.fake().NavigateComplete2();
+    complete(harness);
     QCOMPARE(form.ErrorCount->text(), u"1"_s);
     form.ErrorCount->setText(u" 4.7"_s);
-    emit harness.fake().NavigateComplete2();
+    complete(harness);
     QCOMPARE(form.ErrorCount->text(), u"5"_s);
+}
+
+void TestNavigateComplete::messageDuringTheCommit_data() {
+    QTest::addColumn<bool>("listFull");
+    QTest::addColumn<QString>("whileOpen");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("list full, the page navigates")
+        << true << u"page"_s << QStringList{u"http://h/a ok"_s, u"http://h/b ok"_s};
+    QTest::newRow("list full, the renderer ends")
+        << true << u"renderer"_s << QStringList{u"http://h/a ok"_s};
+    QTest::newRow("name unreadable, a step")
+        << false << u"step"_s << QStringList{u"http://h/a ok"_s, u"http://e1/ ok"_s};
+}
+
+// A message of the handling of a commit (the list full when the address would join it, a
+// name that cannot be read) is open while a step runs, the page navigates, or the renderer
+// ends. The load that ended keeps its own line, and the load that comes after it is not ended
+// in its place.
+void TestNavigateComplete::messageDuringTheCommit() {
+    QFETCH(bool, listFull);
+    QFETCH(QString, whileOpen);
+    QFETCH(QStringList, lines);
+    auto* browser = new TrackedBrowser;
+    auto* control = new BrowserControl(*browser);
+    browser->setParent(control);
+    Harness harness(control);
+    FrmBrowser& form = harness.form();
+    QStringList entries;
+    for (int i = 0; i < (listFull ? maxSiteListEntries : 3); ++i) {
+        entries.append(u"http://e%1/"_s.arg(i));
+    }
+    form.cboAddress->addItems(entries);
+    browser->nameFails = !listFull;
+    QStringList closed;
+    QObject::connect(&harness.session(), &Session::loadRecorded, &form,
+                     [&closed](const LoadRecord& record) {
+                         closed.append(record.address + u' ' + outcomeName(record.outcome) +
+                                       (record.error.isEmpty() ? QString() : u' ' + record.error));
+                     });
+    bool done = false;
+    harness.messages.whileOpen = [&] {
+        if (std::exchange(done, true)) {
+            return;
+        }
+        if (whileOpen == u"step"_s) {
+            harness.program->cycle().mNextAddress_Click();
+        } else if (whileOpen == u"page"_s) {
+            browser->tracker.requested(QUrl(u"http://h/b"_s), LoadTracker::Request::page);
+        } else {
+            browser->tracker.rendererGone(u"crashed"_s);
+        }
+    };
+
+    browser->Navigate(u"http://h/a"_s);
+    browser->endWell(u"http://h/a"_s);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(done);
+    QCOMPARE(harness.messages.shown.first().left(4), listFull ? u"6 - "_s : u"91 -"_s);
+    if (browser->tracker.busy()) {
+        browser->endWell(browser->tracker.address().toString());
+        QCoreApplication::sendPostedEvents();
+    }
+    QCOMPARE(closed, lines);
 }
 
 QTEST_MAIN(TestNavigateComplete)

@@ -23,6 +23,7 @@ private slots:
     void stepsAtTheDelay();
     void delayChangedWhileCounting();
     void listWrapsAndNewListKeepsTheIndex();
+    void listBeyondTheWindowsLimit();
     void closedLoadsCountAndTravelOnce();
     void stepDuringThePictureWait();
     void linesFollowWhenThePageIsLeft();
@@ -120,6 +121,32 @@ void TestSession::listWrapsAndNewListKeepsTheIndex() {
     fixture.session.select(0);
     QCOMPARE(fixture.browser.navigations.size(), 5);
     QCOMPARE(fixture.session.seconds(), u"5"_s);
+}
+
+// A list without the window's limit, as a run without a window holds its whole plan: the
+// cycle steps past entry 32767 and wraps at the end.
+void TestSession::listBeyondTheWindowsLimit() {
+    QStringList entries;
+    for (int i = 0; i < 40000; ++i) {
+        entries.append(QString::number(i));
+    }
+    Fixture window(entries, u"1"_s);
+    QCOMPARE(window.session.siteList().count(), 32767);
+
+    FakeBrowser browser;
+    Session session(browser);
+    session.siteList().setLimit(noSiteListLimit);
+    session.loadList(entries);
+    session.setDelay(u"1"_s);
+    session.setCycle(1);
+    QCOMPARE(session.siteList().count(), 40000);
+    session.setCurrentAddressIndex(32766);
+    session.tick();
+    session.tick();
+    session.setCurrentAddressIndex(39998);
+    session.tick();
+    session.tick();
+    QCOMPARE(browser.navigations, QStringList({u"32767"_s, u"32768"_s, u"39999"_s, u"0"_s}));
 }
 
 // A load that ended is a view timed in whole seconds; a load cut off is no view. Either way

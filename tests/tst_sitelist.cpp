@@ -2,6 +2,8 @@
 // for, and the three File-menu commands.
 #include "filesizelimit.h"
 #include "harness.h"
+#include "headlessoptions.h"
+#include "headlessrun.h"
 #include "sitelistfile.h"
 #include "sitelistformat.h"
 #include "startup.h"
@@ -30,6 +32,10 @@ private slots:
     void loadReplacesTheListAndKeepsTheIndex();
     void missingFileGivesAnEmptyList();
     void loadAtMost32767Entries();
+    void shown_data();
+    void shown();
+    void headlessPlan_data();
+    void headlessPlan();
     void resolve_data();
     void resolve();
     void everyCommandUsesTheSameFile();
@@ -43,36 +49,51 @@ private slots:
 void TestSiteList::parse_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("entries");
-    const auto row = [](const char* name, const QString& text, const QStringList& entries) {
-        QTest::newRow(name) << text << entries;
+    // The lines read as several entries: "line entries text".
+    QTest::addColumn<QStringList>("split");
+    const auto row = [](const char* name, const QString& text, const QStringList& entries,
+                        const QStringList& split = {}) {
+        QTest::newRow(name) << text << entries << split;
     };
     row("two on a line, a blank line, a third", u"http://a/,http://b/\r\n\r\nhttp://c/\r\n"_s,
-        {u"http://a/"_s, u"http://b/"_s, QString(), u"http://c/"_s});
+        {u"http://a/"_s, u"http://b/"_s, QString(), u"http://c/"_s},
+        {u"1 2 http://a/,http://b/"_s});
     row("last line without line end", u"a\r\nb"_s, {u"a"_s, u"b"_s});
     row("one line end at the end adds nothing", u"a\r\n"_s, {u"a"_s});
     row("two line ends at the end add one", u"a\r\n\r\n"_s, {u"a"_s, QString()});
     row("lone LF and lone CR", u"a\nb\rc"_s, {u"a"_s, u"b"_s, u"c"_s});
-    row("quoted comma", u"\"a,b\",c\r\n"_s, {u"a,b"_s, u"c"_s});
+    row("quoted comma", u"\"a,b\",c\r\n"_s, {u"a,b"_s, u"c"_s}, {u"1 2 \"a,b\",c"_s});
     row("quoted line end", u"\"a\r\nb\"\r\nc"_s, {u"a\r\nb"_s, u"c"_s});
     row("doubled quote", u"\"say \"\"hi\"\"\"\r\n"_s, {u"say \"hi\""_s});
-    row("after the closing quote", u"\"a\" junk,b"_s, {u"a"_s, u"b"_s});
+    row("after the closing quote", u"\"a\" junk,b"_s, {u"a"_s, u"b"_s}, {u"1 2 \"a\" junk,b"_s});
     row("quote never closed", u"\"abc,def"_s, {u"abc,def"_s});
-    row("quote inside a field", u"a\"b,c"_s, {u"a\"b"_s, u"c"_s});
-    row("blanks before a field", u"   a\r\n\tb, c"_s, {u"a"_s, u"b"_s, u"c"_s});
-    row("blanks after a field stay", u"a  ,b\t\r\n"_s, {u"a  "_s, u"b\t"_s});
-    row("empty fields", u"a,,b"_s, {u"a"_s, QString(), u"b"_s});
-    row("comma before a line end", u"a,\r\nb"_s, {u"a"_s, QString(), u"b"_s});
+    row("quote inside a field", u"a\"b,c"_s, {u"a\"b"_s, u"c"_s}, {u"1 2 a\"b,c"_s});
+    row("blanks before a field", u"   a\r\n\tb, c"_s, {u"a"_s, u"b"_s, u"c"_s}, {u"2 2 \tb, c"_s});
+    row("blanks after a field stay", u"a  ,b\t\r\n"_s, {u"a  "_s, u"b\t"_s}, {u"1 2 a  ,b\t"_s});
+    row("empty fields", u"a,,b"_s, {u"a"_s, QString(), u"b"_s}, {u"1 3 a,,b"_s});
+    row("comma before a line end", u"a,\r\nb"_s, {u"a"_s, QString(), u"b"_s}, {u"1 2 a,"_s});
     row("comma at the end", u"a,"_s, {u"a"_s});
     row("blanks at the end", u"a\r\n   "_s, {u"a"_s});
     row("blank line", u"\r\n"_s, {QString()});
     row("empty file", QString(), {});
     row("byte order mark", QString(QChar(0xFEFF)) + u"a"_s, {u"a"_s});
+    row("an address with a comma, quoted and not, lines counted across a quoted line end",
+        u"http://h/?ids=1,2\r\n\"http://h/?ids=3,4\"\r\n\"x\ny\"\rp,q,r"_s,
+        {u"http://h/?ids=1"_s, u"2"_s, u"http://h/?ids=3,4"_s, u"x\ny"_s, u"p"_s, u"q"_s, u"r"_s},
+        {u"1 2 http://h/?ids=1,2"_s, u"5 3 p,q,r"_s});
 }
 
 void TestSiteList::parse() {
     QFETCH(QString, text);
     QFETCH(QStringList, entries);
-    QCOMPARE(sitelistformat::parse(text), entries);
+    QFETCH(QStringList, split);
+    QList<sitelistformat::SplitLine> lines;
+    QCOMPARE(sitelistformat::parse(text, maxSiteListEntries, &lines), entries);
+    QStringList said;
+    for (const sitelistformat::SplitLine& line : lines) {
+        said.append(u"%1 %2 %3"_s.arg(line.line).arg(line.entries).arg(line.text));
+    }
+    QCOMPARE(said, split);
 }
 
 void TestSiteList::parseStopsAtTheLimit() {
@@ -181,6 +202,95 @@ void TestSiteList::loadAtMost32767Entries() {
     harness.form().mOpen->trigger();
     QCOMPARE(harness.form().cboAddress->count(), 32767);
     QCOMPARE(harness.form().cboAddress->itemText(32766), u"http://127.0.0.1/32766"_s);
+}
+
+void TestSiteList::shown_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a password") << u"http://admin:hunter2@/"_s << u"http://admin:***@/"_s;
+    QTest::newRow("a password without a scheme")
+        << u"admin:hunter2@host/x"_s << u"admin:***@host/x"_s;
+    QTest::newRow("a password with @ in it, longer than the cut")
+        << u"http://u:p@ss"_s + QString(90, u'w') + u"@h/"_s << u"http://u:***@h/"_s;
+    QTest::newRow("an @ in the query is no password")
+        << u"http://h/?a=b:c@d"_s << u"http://h/?a=b:c@d"_s;
+    QTest::newRow("control characters")
+        << u"a\x1b[2Jb\x07\tc\r\n\u0085"_s << u"a\\x1b[2Jb\\x07\\tc\\r\\n\\x85"_s;
+    QTest::newRow("bytes that were no text")
+        << QString::fromUtf8("\xff\xfezi") << u"\\u{fffd}\\u{fffd}zi"_s;
+    QTest::newRow("a change of writing direction")
+        << u"http://h/\u202eexe.txt"_s << u"http://h/\\u{202e}exe.txt"_s;
+    QTest::newRow("letters of any script stay")
+        << u"http://\u00fc.example/\u65e5"_s << u"http://\u00fc.example/\u65e5"_s;
+    QTest::newRow("cut after 80") << QString(100, u'a') << QString(80, u'a') + u"..."_s;
+}
+
+// An entry as a message names it on a terminal.
+void TestSiteList::shown() {
+    QFETCH(QString, entry);
+    QFETCH(QString, shown);
+    QCOMPARE(sitelistformat::shown(entry), shown);
+}
+
+void TestSiteList::headlessPlan_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("planned");
+    QTest::addColumn<QString>("lastPlanned");
+    QTest::addColumn<int>("skipped");
+    QTest::addColumn<QStringList>("notes");
+    QByteArray many;
+    for (int i = 0; i < 40000; ++i) {
+        many += "http://127.0.0.1/" + QByteArray::number(i) + "\r\n";
+    }
+    QTest::newRow("40,000 entries, read whole")
+        << many << 40000 << u"http://127.0.0.1/39999"_s << 0 << QStringList();
+    QTest::newRow("32,767 blank lines, then addresses")
+        << QByteArray(32767, '\n') + "http://a/\nhttp://b/\n"
+        << 2 << u"http://b/"_s << 32767
+        << QStringList{u"vantrel: site list entries that make no address, skipped (32767): "
+                       u"\"\", \"\", \"\", ..."_s};
+    QTest::newRow("an address with a comma")
+        << QByteArray("http://127.0.0.1/?ids=1,2\r\n\"http://127.0.0.1/?ids=3,4\"\r\n") << 3
+        << u"http://127.0.0.1/?ids=3,4"_s << 0
+        << QStringList{u"vantrel: site list lines read as several entries at a comma (1): line 1 "
+                       u"as 2 entries: \"http://127.0.0.1/?ids=1,2\"; an address that holds a "
+                       u"comma is read whole in double quotes"_s};
+    QTest::newRow("a password and control bytes, named as they would not print")
+        << QByteArray(
+               "http://admin:hunter2@/\r\n\x1b[2J\x1b]0;owned\x07http://x/\r\nhttp://ok/\r\n")
+        << 1 << u"http://ok/"_s << 2
+        << QStringList{u"vantrel: site list entries that make no address, skipped (2): "
+                       u"\"http://admin:***@/\", \"\\x1b[2J\\x1b]0;owned\\x07http://x/\""_s};
+    // Form feeds and vertical tabs are blanks to an address bar: "zi" alone would be loaded.
+    const char binary[] = "\x0c\x0bzi\x0c\r\n\x1f\x8b\x08\x00\xff\r\nhttp://ok/\r\n";
+    QTest::newRow("a binary file's bytes make no address")
+        << QByteArray(binary, sizeof binary - 1) << 1 << u"http://ok/"_s << 2
+        << QStringList{u"vantrel: site list entries that make no address, skipped (2): "
+                       u"\"\\x0c\\x0bzi\\x0c\", \"\\x1f\\u{fffd}\\x08\\x00\\u{fffd}\""_s};
+}
+
+// A run without a window takes every entry of its list, and says what it leaves out or reads
+// otherwise than it may look.
+void TestSiteList::headlessPlan() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, planned);
+    QFETCH(QString, lastPlanned);
+    QFETCH(int, skipped);
+    QFETCH(QStringList, notes);
+    QTemporaryDir folder;
+    const QString list = folder.filePath(u"plan.txt"_s);
+    QFile write(list);
+    QVERIFY(write.open(QIODevice::WriteOnly) && write.write(file) == file.size());
+    write.close();
+    const auto parsed = parseHeadless({u"--list"_s, list, u"--loads"_s, u"1"_s});
+    if (const auto* problem = std::get_if<QString>(&parsed)) {
+        QFAIL(qPrintable(*problem));
+    }
+    const auto& options = std::get<HeadlessOptions>(parsed);
+    QCOMPARE(options.plan.size(), planned);
+    QCOMPARE(options.plan.last(), lastPlanned);
+    QCOMPARE(options.skipped.size(), skipped);
+    QCOMPARE(siteListNotes(options), notes);
 }
 
 void TestSiteList::resolve_data() {

@@ -10,19 +10,25 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
 // Notes each message. With `openFor` set, a message stays open that long in an event loop
-// of its own, as a modal message does while the user has not closed it.
+// of its own, as a modal message does while the user has not closed it; `whileOpen` runs in
+// that loop, as a tick or an event of the browser's would.
 class FakeMessages final : public MessageBox {
 public:
     QStringList shown;
     int openFor = 0; // milliseconds
+    std::function<void()> whileOpen;
 
 protected:
     void present(const QString& text) override {
         shown.append(text);
+        if (whileOpen) {
+            whileOpen();
+        }
         if (openFor > 0) {
             QEventLoop loop;
             QTimer::singleShot(openFor, &loop, &QEventLoop::quit);

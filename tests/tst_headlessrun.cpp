@@ -14,8 +14,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// Each load ends well as soon as the event loop runs. When it goes, it notes whether a
-// session still heard it.
+// Each load ends well, with its line, as soon as the event loop runs. When it goes, it notes
+// whether a session still heard it.
 class InstantBrowser final : public Browser {
 public:
     InstantBrowser(bool& heardAtItsEnd, QObject* parent)
@@ -30,6 +30,7 @@ public:
             record.outcome = LoadOutcome::ok;
             record.ms = 5;
             emit loadClosed(record);
+            emit lineReady(record); // nothing more to read of its page
         });
     }
     Outcome<QString> LocationName() const override { return u"Page"_s; }

@@ -46,7 +46,12 @@ public:
         connect(&tracker, &LoadTracker::loadEnded, this,
                 [this](quint64 load) { tracker.measured(load, {}); });
         connect(&tracker, &LoadTracker::closed, this, &Browser::loadClosed);
+        // The page is read once more as it is left; here, at once and with nothing new.
+        connect(&tracker, &LoadTracker::finalWanted, this,
+                [this](quint64 load) { tracker.finalMeasured(load, {}); });
+        connect(&tracker, &LoadTracker::lineReady, this, &Browser::lineReady);
     }
+    void flushLines() override { tracker.flush(); }
     void Navigate(const QString& address) override { tracker.asked(QUrl(address)); }
     Outcome<QString> LocationName() const override {
         if (nameFails) {
@@ -257,6 +262,8 @@ void TestNavigateComplete::messageDuringTheCommit() {
         browser->endWell(browser->tracker.address().toString());
         QCoreApplication::sendPostedEvents();
     }
+    // The page still shown is left: its line follows.
+    browser->tracker.endRun();
     QCOMPARE(closed, lines);
 }
 

@@ -1,3 +1,4 @@
+#include "childprocesses.h"
 #include "clipboard.h"
 #include "commandline.h"
 #include "copiesrun.h"
@@ -98,16 +99,22 @@ int headless(int& argc, char** argv, const QStringList& arguments) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool pictures = !options.snapshots.isEmpty();
     EnginePage::prepareEnvironment();
-    QApplication application(argc, argv); // for the views the engine paints in
-    QCoreApplication::setApplicationName(u"VanTrel"_s);
-    const bool paint = options.paint || pictures;
-    return outputWritten(out, err,
-                         runHeadless(
-                             options,
-                             [pictures, paint](int, QObject* parent) {
-                                 return userBrowser(pictures, paint, parent);
-                             },
-                             out, err, terminal));
+    childprocesses::adoptOrphans();
+    int code = exitcode::finished;
+    {
+        QApplication application(argc, argv); // for the views the engine paints in
+        QCoreApplication::setApplicationName(u"VanTrel"_s);
+        const bool paint = options.paint || pictures;
+        code = runHeadless(
+            options,
+            [pictures, paint](int, QObject* parent) {
+                return userBrowser(pictures, paint, parent);
+            },
+            out, err, terminal);
+    }
+    // The engine is done with its helpers: they end with the run, not after it.
+    childprocesses::endAll(std::chrono::seconds(1));
+    return outputWritten(out, err, code);
 }
 
 } // namespace

@@ -93,6 +93,9 @@ int runReport(const QStringList& arguments, QTextStream& out, QTextStream& err) 
         }
         ResultsReader reader([&summary](LoadRecord&& record) { summary.add(record); });
         reader.read(file.device(), path);
+        if (const QString error = file.readError(); !error.isEmpty()) {
+            return fail(err, u"cannot read %1 to its end: %2"_s.arg(path, error));
+        }
         for (const QString& problem : reader.problems()) {
             err << problem << ": line skipped" << Qt::endl;
         }

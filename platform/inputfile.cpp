@@ -7,14 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
 // A descriptor read until its writer is done. atEnd() is true only once a read has found
 // the end (or failed), not while no data has come yet.
-class StreamDevice final : public QIODevice {
+class InputStream final : public QIODevice {
 public:
-    explicit StreamDevice(int fd) : m_fd(fd) { QIODevice::open(QIODevice::ReadOnly); }
-    ~StreamDevice() override { ::close(m_fd); }
+    explicit InputStream(int fd) : m_fd(fd) { QIODevice::open(QIODevice::ReadOnly); }
+    ~InputStream() override { ::close(m_fd); }
+
+    const QString& readError() const { return m_readError; }
 
     bool isSequential() const override { return true; }
     bool atEnd() const override { return m_ended && QIODevice::bytesAvailable() == 0; }
@@ -36,7 +36,7 @@ protected:
                 continue;
             }
             if (got < 0) {
-                setErrorString(QString::fromLocal8Bit(std::strerror(errno)));
+                m_readError = QString::fromLocal8Bit(std::strerror(errno));
             }
             m_ended = true;
         }
@@ -47,7 +47,10 @@ protected:
 private:
     int m_fd;
     bool m_ended = false;
+    QString m_readError;
 };
+
+namespace {
 
 bool isStream(const QString& path) {
     struct stat status = {};
@@ -71,7 +74,7 @@ bool InputFile::open() {
         m_error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    m_stream = std::make_unique<StreamDevice>(fd);
+    m_stream = std::make_unique<InputStream>(fd);
     return true;
 }
 
@@ -81,4 +84,11 @@ QIODevice& InputFile::device() {
 
 QString InputFile::errorString() const {
     return m_error.isEmpty() ? m_file.errorString() : m_error;
+}
+
+QString InputFile::readError() const {
+    if (m_stream) {
+        return m_stream->readError();
+    }
+    return m_file.error() == QFileDevice::ReadError ? m_file.errorString() : QString();
 }

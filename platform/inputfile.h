@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class InputStream;
+
 // A file opened to be read to its end, whatever it is. A pipe, a FIFO, a socket or a terminal
 // (standard input, a shell's `<(...)`) is read as a stream: a read waits for data until the
 // writer closes its end. (A QFile there finds no data that has not come yet and takes that
@@ -20,9 +22,11 @@ public:
     bool open();
     QIODevice& device();
     QString errorString() const;
+    // Why reading stopped short of the end (a read that failed); empty when it did not.
+    QString readError() const;
 
 private:
     QFile m_file;
-    std::unique_ptr<QIODevice> m_stream;
+    std::unique_ptr<InputStream> m_stream;
     QString m_error;
 };

@@ -2,6 +2,7 @@
 
 #include "headlessoptions.h"
 #include "headlessrun.h"
+#include "inputfile.h"
 #include "report.h"
 #include "resultsreader.h"
 #include "wholefile.h"
@@ -9,6 +10,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +31,15 @@ QString usage() {
 int fail(QTextStream& err, const QString& problem) {
     err << "vantrel: " << problem << Qt::endl;
     return 2;
+}
+
+// Whether both paths name one file (through a link or another path, too): one that exists.
+bool sameFile(const QString& a, const QString& b) {
+    struct stat first = {};
+    struct stat second = {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 int runReport(const QStringList& arguments, QTextStream& out, QTextStream& err) {
@@ -65,15 +77,25 @@ int runReport(const QStringList& arguments, QTextStream& out, QTextStream& err) 
     if (files.isEmpty()) {
         return fail(err, u"--report needs at least one results file"_s);
     }
+    // The report never takes the place of the results it sums up.
+    for (const QString& path : files) {
+        if (!output.isEmpty() && sameFile(output, path)) {
+            return fail(err,
+                        u"--output %1 is the results file %2; name another"_s.arg(output, path));
+        }
+    }
     Report summary;
     summary.setThresholds(thresholds);
     for (const QString& path : files) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        InputFile file(path);
+        if (!file.open()) {
             return fail(err, u"cannot read %1: %2"_s.arg(path, file.errorString()));
         }
         ResultsReader reader([&summary](LoadRecord&& record) { summary.add(record); });
-        reader.read(file, path);
+        reader.read(file.device(), path);
+        if (const QString error = file.readError(); !error.isEmpty()) {
+            return fail(err, u"cannot read %1 to its end: %2"_s.arg(path, error));
+        }
         for (const QString& problem : reader.problems()) {
             err << problem << ": line skipped" << Qt::endl;
         }

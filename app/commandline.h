@@ -11,5 +11,6 @@ class QTextStream;
 //   --report FILE... [--format text|csv|json]: sums up results files
 // (--headless, which needs the browser engine, is answered by the program itself.)
 // Returns the exit code when the arguments were the command line's to answer: 0 done, 2 bad
-// arguments or a file that cannot be read (one line naming the problem).
+// arguments, a file that cannot be read or written, or an output that is one of the files
+// read (one line naming the problem). (What reaches `out` is the caller's to check.)
 std::optional<int> runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err);

@@ -64,9 +64,26 @@ struct Copy {
     std::unique_ptr<QProcess> process;
     ResultsTail results;
     bool ended = false;
-    bool refused = false;   // ended with 2: it could not make its results file, say
-    bool unwritten = false; // ended with 5: lines of its results file could not be written
+    bool refused = false;      // did not run: ended with 2 (it could not make its results file,
+                               // say), or could not be started
+    int failedCode = 0;        // ended with a code no run of its own ends with
+    bool unwritten = false;    // ended with 5: lines of its results file could not be written
+    qint64 unwrittenLines = 0; // ... as many as it said
+    QByteArray said = {};      // what it said on standard error, up to a line's end
 };
+
+// The copy's messages, each a line on this program's standard error as it comes. A copy that
+// could not write lines of its results file says how many: they are counted for the summary.
+void hear(Copy& copy, ProgressLine& progress, bool last) {
+    copy.said += copy.process->readAllStandardError();
+    qsizetype end = 0;
+    while ((end = copy.said.indexOf('\n')) >= 0 || (last && !copy.said.isEmpty())) {
+        const QString line = QString::fromLocal8Bit(end < 0 ? copy.said : copy.said.left(end));
+        copy.said.remove(0, end < 0 ? copy.said.size() : end + 1);
+        copy.unwrittenLines += unwrittenIn(line).value_or(0);
+        progress.say(line);
+    }
+}
 
 QString defaultResults(int index) {
     return ResultsFile::newPath(ProgramInfo::current().folder, index);
@@ -101,7 +118,6 @@ int runCopies(const HeadlessOptions& options, const QString& executable, QTextSt
         auto process = std::make_unique<QProcess>();
         process->setProgram(executable);
         process->setArguments(options.copyArguments(results));
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->setStandardOutputFile(QProcess::nullDevice());
         // A copy ends with this program, also when this one is killed: the system sends it
         // SIGTERM then. A program killed before its copy could ask for that is gone already,
@@ -117,25 +133,36 @@ int runCopies(const HeadlessOptions& options, const QString& executable, QTextSt
     }
     for (std::size_t i = 0; i < copies.size(); ++i) {
         Copy& copy = copies[i];
+        QObject::connect(copy.process.get(), &QProcess::readyReadStandardError, qApp,
+                         [&, i] { hear(copies[i], progress, false); });
         QObject::connect(copy.process.get(), &QProcess::finished, qApp,
                          [&, i](int code, QProcess::ExitStatus status) {
+                             Copy& ended = copies[i];
+                             hear(ended, progress, true);
+                             const QString number = QString::number(i + 1);
                              if (status == QProcess::CrashExit) {
-                                 progress.say(u"vantrel: copy %1 ended by a signal"_s.arg(i + 1));
+                                 progress.say(u"vantrel: copy %1 ended by a signal"_s.arg(number));
                              } else if (code == exitcode::refused) {
-                                 progress.say(u"vantrel: copy %1 did not run"_s.arg(i + 1));
-                                 copies[i].refused = true;
+                                 progress.say(u"vantrel: copy %1 did not run"_s.arg(number));
+                                 ended.refused = true;
                              } else if (code == exitcode::unwritten) {
-                                 copies[i].unwritten = true;
+                                 ended.unwritten = true;
+                             } else if (code != exitcode::finished && code != exitcode::noLoadOk &&
+                                        code != exitcode::thresholds) {
+                                 progress.say(u"vantrel: copy %1 ended with exit code %2"_s.arg(
+                                     number, QString::number(code)));
+                                 ended.failedCode = code;
                              }
-                             copies[i].ended = true;
+                             ended.ended = true;
                              allEnded();
                          });
         ++running;
         copy.process->start();
         if (!copy.process->waitForStarted()) {
-            progress.say(u"vantrel: copy %1 could not be started: %2"_s.arg(i + 1).arg(
-                copy.process->errorString()));
+            progress.say(u"vantrel: copy %1 could not be started: %2"_s.arg(
+                QString::number(i + 1), copy.process->errorString()));
             copy.ended = true;
+            copy.refused = true;
             --running;
         }
     }
@@ -190,22 +217,41 @@ int runCopies(const HeadlessOptions& options, const QString& executable, QTextSt
             reader.read(file, copy.results.path());
         }
     }
+    const auto notRun =
+        std::count_if(copies.begin(), copies.end(), [](const Copy& copy) { return copy.refused; });
     if (!options.quiet) {
         progress.show(total, true);
         progress.end();
         out << summary.render(u"text"_s);
+        // What the files do not hold: lines a copy could not write, copies that did not run.
+        for (const Copy& copy : copies) {
+            if (copy.unwrittenLines > 0) {
+                out << "lines not written to " << copy.results.path() << ": " << copy.unwrittenLines
+                    << '\n';
+            }
+        }
+        if (notRun > 0) {
+            out << "copies that did not run: " << notRun << " of " << copies.size() << '\n';
+        }
         out.flush();
     }
-    const bool allRefused =
-        std::all_of(copies.begin(), copies.end(), [](const Copy& copy) { return copy.refused; });
     const bool anyUnwritten =
         std::any_of(copies.begin(), copies.end(), [](const Copy& copy) { return copy.unwritten; });
-    if (allRefused) {
+    if (notRun == static_cast<qsizetype>(copies.size())) {
         return exitcode::refused;
     }
     const bool thresholdsHeld = reportThresholds(summary, err);
     if (anyUnwritten) {
         return exitcode::unwritten;
+    }
+    // A run that lacks a copy's loads has not done what it was asked.
+    if (notRun > 0) {
+        return exitcode::refused;
+    }
+    const auto failed = std::find_if(copies.begin(), copies.end(),
+                                     [](const Copy& copy) { return copy.failedCode != 0; });
+    if (failed != copies.end()) {
+        return failed->failedCode;
     }
     if (!thresholdsHeld) {
         return exitcode::thresholds;

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImageWriter>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QTimer>
 
@@ -117,6 +118,20 @@ bool reportThresholds(const Report& report, QTextStream& err) {
         }
     }
     return held;
+}
+
+QString unwrittenLine(qint64 unwritten, qint64 recorded, const QString& path) {
+    return u"vantrel: %1 of %2 results lines could not be written to %3"_s.arg(
+        QString::number(unwritten), QString::number(recorded), path);
+}
+
+std::optional<qint64> unwrittenIn(const QString& line) {
+    static const QRegularExpression pattern(
+        u"^vantrel: ([0-9]+) of [0-9]+ results lines could not be written to "_s);
+    const QRegularExpressionMatch match = pattern.match(line);
+    bool number = false;
+    const qint64 count = match.captured(1).toLongLong(&number);
+    return match.hasMatch() && number ? std::optional<qint64>(count) : std::nullopt;
 }
 
 void keepOnlyOwnMessages() {
@@ -288,8 +303,7 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
     }
     const bool thresholdsHeld = reportThresholds(summary, err);
     if (recorder.unwritten() > 0) {
-        err << "vantrel: " << recorder.unwritten() << " of " << recorder.recorded()
-            << " results lines could not be written to " << file.path() << Qt::endl;
+        err << unwrittenLine(recorder.unwritten(), recorder.recorded(), file.path()) << Qt::endl;
         return exitcode::unwritten;
     }
     if (!thresholdsHeld) {

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class Browser;
 class QObject;
@@ -40,6 +41,12 @@ QStringList siteListNotes(const HeadlessOptions& options);
 // Says on standard error each threshold of the report that failed, one line each; true when
 // every threshold held.
 bool reportThresholds(const Report& report, QTextStream& err);
+
+// The line on standard error that says how many results lines could not be written. A run
+// of several copies reads its copies' counts from it.
+QString unwrittenLine(qint64 unwritten, qint64 recorded, const QString& path);
+// The count of lines not written that a line says, when it is such a line.
+std::optional<qint64> unwrittenIn(const QString& line);
 
 // Leaves out of standard error the toolkit's and the engine's own diagnostics, which say
 // nothing to someone running a load test, unless QT_LOGGING_RULES asks for them.

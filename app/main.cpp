@@ -1,3 +1,4 @@
+#include "childprocesses.h"
 #include "clipboard.h"
 #include "commandline.h"
 #include "copiesrun.h"
@@ -11,14 +12,45 @@
 #include "webenginebrowser.h"
 
 #include <QApplication>
+#include <QIODevice>
 #include <QTextStream>
 #include <QWebEngineView>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A descriptor 0, 1 or 2 that whoever started the program left closed is opened on
+// /dev/null, so that no file, pipe or socket the program opens takes its number (the results
+// and the summary would go into it). Opened for reading only: a write to standard output or
+// error still fails, and is said, as it would on the closed descriptor.
+void holdStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+            continue;
+        }
+        const int opened = ::open("/dev/null", O_RDONLY); // the lowest free number: this one
+        if (opened > fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
+// What went to standard output is out by now. A write there that failed (a full disk, a
+// closed descriptor) fails the run as lines that could not be written do, and is said.
+int outputWritten(QTextStream& out, QTextStream& err, int code) {
+    out.flush();
+    if (out.status() == QTextStream::Ok) {
+        return code;
+    }
+    err << "vantrel: cannot write to standard output: " << out.device()->errorString() << Qt::endl;
+    return code == exitcode::refused ? code : exitcode::unwritten;
+}
 
 // A user's browser of a run without a window: an engine page shown in a view on the
 // offscreen screen, as the window shows it, so that the engine paints it (a page it does not
@@ -61,23 +93,34 @@ int headless(int& argc, char** argv, const QStringList& arguments) {
     keepOnlyOwnMessages();
     if (options.copies > 1) {
         QCoreApplication application(argc, argv);
-        return runCopies(options, ProgramInfo::current().executable(), out, err, terminal);
+        return outputWritten(
+            out, err, runCopies(options, ProgramInfo::current().executable(), out, err, terminal));
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool pictures = !options.snapshots.isEmpty();
     EnginePage::prepareEnvironment();
-    QApplication application(argc, argv); // for the views the engine paints in
-    QCoreApplication::setApplicationName(u"VanTrel"_s);
-    const bool paint = options.paint || pictures;
-    return runHeadless(
-        options,
-        [pictures, paint](int, QObject* parent) { return userBrowser(pictures, paint, parent); },
-        out, err, terminal);
+    childprocesses::adoptOrphans();
+    int code = exitcode::finished;
+    {
+        QApplication application(argc, argv); // for the views the engine paints in
+        QCoreApplication::setApplicationName(u"VanTrel"_s);
+        const bool paint = options.paint || pictures;
+        code = runHeadless(
+            options,
+            [pictures, paint](int, QObject* parent) {
+                return userBrowser(pictures, paint, parent);
+            },
+            out, err, terminal);
+    }
+    // The engine is done with its helpers: they end with the run, not after it.
+    childprocesses::endAll(std::chrono::seconds(1));
+    return outputWritten(out, err, code);
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
+    holdStandardDescriptors();
     QStringList arguments;
     for (int i = 1; i < argc; ++i) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -91,7 +134,8 @@ int main(int argc, char* argv[]) {
         QCoreApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
         QTextStream out(stdout);
         QTextStream err(stderr);
-        return runCommandLine(QCoreApplication::arguments().mid(1), out, err).value_or(0);
+        return outputWritten(
+            out, err, runCommandLine(QCoreApplication::arguments().mid(1), out, err).value_or(0));
     }
     EnginePage::prepareEnvironment();
     QApplication application(argc, argv);

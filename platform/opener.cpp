@@ -27,17 +27,16 @@ void QtOpener::open(const QString& target, const QString& what) {
                 m_messages.show(
                     failure + u"the desktop's opener (%1) could not be started."_s.arg(m_program));
             });
-    connect(process, &QProcess::finished, this,
-            [this, process, failure](int exitCode, QProcess::ExitStatus status) {
-                process->deleteLater();
-                if (status != QProcess::NormalExit) {
-                    m_messages.show(failure +
-                                    u"the desktop's opener (%1) crashed."_s.arg(m_program));
-                } else if (exitCode != 0) {
-                    m_messages.show(failure + u"the desktop's opener (%1) ended with exit "
-                                              u"code %2."_s.arg(m_program)
-                                                  .arg(exitCode));
-                }
-            });
+    connect(
+        process, &QProcess::finished, this,
+        [this, process, failure](int exitCode, QProcess::ExitStatus status) {
+            process->deleteLater();
+            if (status != QProcess::NormalExit) {
+                m_messages.show(failure + u"the desktop's opener (%1) crashed."_s.arg(m_program));
+            } else if (exitCode != 0) {
+                m_messages.show(failure + u"the desktop's opener (%1) ended with exit "
+                                          u"code %2."_s.arg(m_program, QString::number(exitCode)));
+            }
+        });
     process->start(m_program, {target});
 }

@@ -8,6 +8,11 @@
 #include <unistd.h>
 
 namespace {
+// An interrupt, a request to end, and a terminal that went away (a closed window, a dropped
+// ssh session). A hangup that is ignored when the program starts (`nohup`) stays ignored.
+constexpr int caught[] = {SIGINT, SIGTERM, SIGHUP};
+bool hangupIgnored = false;
+
 // The handler may only write: the signal's number goes down a socket the event loop reads.
 int pipeEnds[2] = {-1, -1};
 
@@ -35,8 +40,14 @@ void TerminationSignals::catchEarly() {
         pipeEnds[0] = pipeEnds[1] = -1;
         return; // the signals keep ending the process as they do by default
     }
-    handle(SIGINT, onSignal);
-    handle(SIGTERM, onSignal);
+    struct sigaction hangup = {};
+    sigaction(SIGHUP, nullptr, &hangup);
+    hangupIgnored = hangup.sa_handler == SIG_IGN;
+    for (const int signal : caught) {
+        if (signal != SIGHUP || !hangupIgnored) {
+            handle(signal, onSignal);
+        }
+    }
 }
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
@@ -52,8 +63,9 @@ TerminationSignals::~TerminationSignals() {
     if (!m_notifier) {
         return;
     }
-    handle(SIGINT, SIG_DFL);
-    handle(SIGTERM, SIG_DFL);
+    for (const int signal : caught) {
+        handle(signal, signal == SIGHUP && hangupIgnored ? SIG_IGN : SIG_DFL);
+    }
     delete m_notifier;
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);

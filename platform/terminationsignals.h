@@ -4,9 +4,9 @@
 
 class QSocketNotifier;
 
-// SIGINT and SIGTERM, delivered in the event loop as `received`, so that a run asked to stop
-// ends the way it ends on its own. Only one may exist at a time; while it does, those two
-// signals no longer end the process by themselves.
+// SIGINT, SIGTERM and SIGHUP, delivered in the event loop as `received`, so that a run asked
+// to stop, or whose terminal went away, ends the way it ends on its own. Only one may exist at
+// a time; while it does, those signals no longer end the process by themselves.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:

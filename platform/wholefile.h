@@ -7,5 +7,7 @@
 // temporary file beside it that takes the old one's place only once wholly written, so a
 // full disk or a refused name leaves any older file as it was. Where no temporary file can
 // be made beside it (a folder that is not writable), the file is written in place.
+// Only a regular file is ever replaced: what is there already and is none (a device, a FIFO,
+// a terminal, also through a symbolic link) is opened and written to as a stream.
 // On failure `reason`, when given, says why.
 bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* reason = nullptr);

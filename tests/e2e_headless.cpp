@@ -1,6 +1,7 @@
 // The program run from the command line without a window: with no display at all, in one
 // copy and in several, stopped by a signal, and refusing bad arguments with one line.
 #include "csvreader.h"
+#include "filesizelimit.h"
 #include "httpfixture.h"
 #include "loadrecord.h"
 #include "programrun.h"
@@ -15,6 +16,7 @@
 
 #include <csignal>
 #include <set>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +36,10 @@ private slots:
     void noLoadSucceeds();
     void thresholdFailsTheRun();
     void resultsOnStandardOutput();
+    void standardOutputFails_data();
+    void standardOutputFails();
+    void copyThatDoesNotRunFailsTheRun();
+    void copiesCountLinesNotWritten();
     void badArguments_data();
     void badArguments();
     void signalEndsTheRun_data();
@@ -183,6 +189,96 @@ void TestHeadless::resultsOnStandardOutput() {
     QVERIFY(!QDir(m_dir->path(u"prog/results"_s)).exists());
 }
 
+void TestHeadless::standardOutputFails_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output"); // "closed" or "full"
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("problem");
+    const QStringList toFile = {u"--loads"_s, u"1"_s, u"--results"_s, u"r.csv"_s};
+    const QStringList toOutput = {u"--loads"_s, u"1"_s, u"--results"_s, u"-"_s};
+    const QString summary = u"vantrel: cannot write to standard output: "_s;
+    const QString results = u"vantrel: cannot write the results file standard output: "_s;
+    QTest::newRow("summary, closed") << toFile << u"closed"_s << 5 << summary;
+    QTest::newRow("summary, full") << toFile << u"full"_s << 5 << summary;
+    QTest::newRow("copies' summary, full")
+        << QStringList{u"--loads"_s, u"1"_s, u"--copies"_s, u"2"_s, u"--results"_s, u"r.csv"_s}
+        << u"full"_s << 5 << summary;
+    // The results file's first line cannot be written: nothing runs.
+    QTest::newRow("results lines, closed") << toOutput << u"closed"_s << 2 << results;
+    QTest::newRow("results lines, full") << toOutput << u"full"_s << 2 << results;
+}
+
+// A standard output that was closed or is full fails the run, and standard error says so: the
+// summary or the results lines are not lost without a word, and a closed descriptor is not
+// taken by one of the program's own (the lines would go there).
+void TestHeadless::standardOutputFails() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    QFETCH(int, code);
+    QFETCH(QString, problem);
+    const QString list = writeList({m_server.page(u"H"_s)});
+    QProcess program;
+    if (output == u"full"_s) {
+        program.setStandardOutputFile(u"/dev/full"_s);
+    } else {
+        program.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+    }
+    start(program, QStringList{u"--headless"_s, u"--list"_s, list} + arguments);
+    QVERIFY(finished(program, 60000));
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == code, qPrintable(err));
+    QCOMPARE(err.count(problem), 1);
+    if (code == 5) {
+        const QString results = arguments.contains(u"--copies"_s) ? u"r-1.csv"_s : u"r.csv"_s;
+        QCOMPARE(resultLines(m_dir->path(results)), 1);
+    }
+}
+
+// A copy that cannot make its results file does not run: the run that lacks its loads says
+// so in its summary and does not end with 0.
+void TestHeadless::copyThatDoesNotRunFailsTheRun() {
+    const QString list = writeList({m_server.page(u"I"_s)});
+    QVERIFY(QDir().mkpath(m_dir->path(u"runs"_s)));
+    // A link to nowhere: not there for the check of the arguments, there for the copy.
+    QVERIFY(QFile::link(u"/nonexistent/r.csv"_s, m_dir->path(u"runs/c-1.csv"_s)));
+    QProcess program;
+    start(program, {u"--headless"_s, u"--list"_s, list, u"--loads"_s, u"2"_s, u"--copies"_s, u"2"_s,
+                    u"--results"_s, u"runs/c.csv"_s});
+    QVERIFY(finished(program, 90000));
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    QCOMPARE(program.exitCode(), 2);
+    QVERIFY2(err.contains(u"vantrel: copy 1 did not run"_s), qPrintable(err));
+    QCOMPARE(resultLines(m_dir->path(u"runs/c-2.csv"_s)), 2);
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    QVERIFY2(out.contains(QRegularExpression(u"\\ntotal +2 +2 "_s)), qPrintable(out));
+    QVERIFY2(out.contains(u"\ncopies that did not run: 1 of 2\n"_s), qPrintable(out));
+}
+
+// Copies whose results files cannot grow past their first line (a full disk): the lines they
+// could not write are counted in the summary and end the run with 5, as in one copy.
+void TestHeadless::copiesCountLinesNotWritten() {
+    const QString list = writeList({m_server.page(u"J"_s)});
+    QProcess program;
+    {
+        // The copies inherit the limit: their first lines fit, no other.
+        const FileSizeLimit limit(
+            static_cast<rlim_t>(LoadRecord::columns().join(u',').size() + 2 + 1));
+        start(program, {u"--headless"_s, u"--list"_s, list, u"--loads"_s, u"2"_s, u"--copies"_s,
+                        u"2"_s, u"--results"_s, u"c.csv"_s});
+        QVERIFY(program.waitForStarted());
+    }
+    QVERIFY(finished(program, 90000));
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(program.exitCode() == 5, qPrintable(err));
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    for (const QString& name : {u"c-1.csv"_s, u"c-2.csv"_s}) {
+        QCOMPARE(resultLines(m_dir->path(name)), 0);
+        QVERIFY2(out.contains(u"\nlines not written to %1: 2\n"_s.arg(m_dir->path(name))),
+                 qPrintable(out));
+    }
+}
+
 void TestHeadless::badArguments_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("problem");
@@ -283,6 +379,7 @@ void TestHeadless::signalEndsTheRun_data() {
     QTest::addColumn<int>("signal");
     QTest::newRow("one copy, SIGTERM") << 1 << SIGTERM;
     QTest::newRow("two copies, SIGINT") << 2 << SIGINT;
+    QTest::newRow("one copy, SIGHUP") << 1 << SIGHUP; // its terminal went away
 }
 
 // Stopped by a signal in mid-run: every line written is kept whole, the summary is printed,
@@ -321,13 +418,20 @@ void TestHeadless::signalEndsTheRun() {
             QCOMPARE(row.size(), LoadRecord::columns().size());
         }
     }
+    // Every process of the run ends with it: the program ends the engine's helpers and waits
+    // for them, so that none is left behind, not even as an ended process no one has reaped.
     QElapsedTimer clock;
     clock.start();
-    const auto anyAlive = [&tree] { return std::any_of(tree.begin(), tree.end(), alive); };
-    while (anyAlive() && clock.elapsed() < 10000) {
-        QTest::qWait(100);
+    const auto anyLeft = [&tree] {
+        return std::any_of(tree.begin(), tree.end(),
+                           [](int pid) { return QFileInfo::exists(u"/proc/%1"_s.arg(pid)); });
+    };
+    while (anyLeft() && clock.elapsed() < 10000) {
+        QTest::qWait(20);
     }
-    QVERIFY(!anyAlive());
+    qInfo() << "the run's processes were gone" << clock.elapsed() << "ms after it ended";
+    QVERIFY(!anyLeft());
+    QVERIFY(clock.elapsed() < 500);
 }
 
 QTEST_GUILESS_MAIN(TestHeadless)

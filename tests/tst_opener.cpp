@@ -12,10 +12,19 @@ using namespace Qt::StringLiterals;
 class TestOpener : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void failures_data();
     void failures();
     void targetIsOneArgument();
+
+private:
+    QTemporaryDir m_dir;
 };
+
+void TestOpener::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QFile::link(u"/bin/false"_s, m_dir.filePath(u"%1open%2"_s)));
+}
 
 void TestOpener::failures_data() {
     QTest::addColumn<QString>("program");
@@ -23,6 +32,10 @@ void TestOpener::failures_data() {
     QTest::newRow("opened") << u"true"_s << QString();
     QTest::newRow("ended with an error") << u"false"_s << u"exit code 1"_s;
     QTest::newRow("missing") << u"/nonexistent/xdg-open"_s << u"could not be started"_s;
+    // The opener's name is said as it is, markers and all.
+    QTest::newRow("%1 in its name")
+        << m_dir.filePath(u"%1open%2"_s)
+        << u"opener (%1) ended with exit code 1."_s.arg(m_dir.filePath(u"%1open%2"_s));
 }
 
 void TestOpener::failures() {

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -22,7 +23,11 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <cerrno>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +54,8 @@ private slots:
     void formats();
     void arguments_data();
     void arguments();
+    void streams_data();
+    void streams();
     void progressOnATerminal();
     void progressInALog();
     void badLines_data();
@@ -85,6 +92,7 @@ void TestReport::initTestCase() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
+    QVERIFY(QFile::link(m_copy1, m_dir.filePath(u"link.csv"_s)));
 }
 
 int TestReport::run(const QStringList& arguments, QString& out, QString& err) const {
@@ -165,6 +173,14 @@ void TestReport::arguments_data() {
     QTest::newRow("unknown format")
         << QStringList{u"--report"_s, u"x.csv"_s, u"--format"_s, u"xml"_s} << 2;
     QTest::newRow("unreadable file") << QStringList{u"--report"_s, u"/nonexistent/x.csv"_s} << 2;
+    // The report never takes the place of a results file it reads.
+    QTest::newRow("output is a file read")
+        << QStringList{u"--report"_s, m_copy1, m_copy2, u"--output"_s, m_copy2} << 2;
+    QTest::newRow("output is a file read, through a link")
+        << QStringList{u"--report"_s, m_dir.filePath(u"link.csv"_s), u"--output"_s, m_copy1} << 2;
+    QTest::newRow("output is a file read, by another path")
+        << QStringList{u"--report"_s, m_copy1, u"--output"_s, m_dir.path() + u"/./copy1.csv"_s}
+        << 2;
 }
 
 // Bad arguments end with code 2 and one line naming the problem.
@@ -181,6 +197,120 @@ void TestReport::arguments() {
     }
     QTextStream none(&out);
     QVERIFY(!runCommandLine({}, none, none)); // no arguments: the window opens
+    for (const auto& [path, bytes] : {std::pair{m_copy1, copy1}, std::pair{m_copy2, copy2}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+    }
+}
+
+namespace {
+// Opens a FIFO's writing end once its reader has opened the other, within a few seconds.
+int openFifoToWrite(const QString& path) {
+    QElapsedTimer clock;
+    clock.start();
+    int fd = -1;
+    while (fd < 0 && clock.elapsed() < 10000) {
+        fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            QTest::qWait(20); // ENXIO: no reader yet
+        }
+    }
+    if (fd >= 0) {
+        ::fcntl(fd, F_SETFL, 0);
+    }
+    return fd;
+}
+} // namespace
+
+void TestReport::streams_data() {
+    QTest::addColumn<QString>("input");  // "file", "pipe" (standard input) or "fifo"
+    QTest::addColumn<QString>("output"); // "standard", "fifo", "closed" or "full"
+    QTest::addColumn<int>("code");
+    QTest::newRow("from a pipe") << u"pipe"_s << u"standard"_s << 0;
+    QTest::newRow("from a FIFO") << u"fifo"_s << u"standard"_s << 0;
+    QTest::newRow("to a FIFO") << u"file"_s << u"fifo"_s << 0;
+    QTest::newRow("to a closed standard output") << u"file"_s << u"closed"_s << 5;
+    QTest::newRow("to a full standard output") << u"file"_s << u"full"_s << 5;
+}
+
+// The built program reads a results file that comes down a pipe or a FIFO to its end, however
+// slowly it comes; writes its report into a FIFO as a stream, leaving the FIFO in its place;
+// and fails, saying so, when its standard output cannot be written.
+void TestReport::streams() {
+    QFETCH(QString, input);
+    QFETCH(QString, output);
+    QFETCH(int, code);
+    QTemporaryDir dir;
+    const QString inFifo = dir.filePath(u"in"_s);
+    const QString outFifo = dir.filePath(u"out"_s);
+    QVERIFY(::mkfifo(QFile::encodeName(inFifo).constData(), 0600) == 0);
+    QVERIFY(::mkfifo(QFile::encodeName(outFifo).constData(), 0600) == 0);
+
+    QProcess program;
+    QStringList arguments = {u"--report"_s, input == u"pipe"_s   ? u"/dev/stdin"_s
+                                            : input == u"fifo"_s ? inFifo
+                                                                 : m_copy1};
+    if (output == u"fifo"_s) {
+        arguments << u"--output"_s << outFifo;
+    } else if (output == u"full"_s) {
+        program.setStandardOutputFile(u"/dev/full"_s);
+    } else if (output == u"closed"_s) {
+        program.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+    }
+    program.start(QCoreApplication::applicationDirPath() + u"/../vantrel"_s, arguments);
+    QVERIFY(program.waitForStarted());
+    // The results come in two parts, some time apart.
+    const auto send = [&](const std::function<void(const QByteArray&)>& write) {
+        write(copy1.left(100));
+        QTest::qWait(300);
+        write(copy1.mid(100));
+    };
+    if (input == u"pipe"_s) {
+        send([&program](const QByteArray& part) {
+            program.write(part);
+            program.waitForBytesWritten(5000);
+        });
+        program.closeWriteChannel();
+    } else if (input == u"fifo"_s) {
+        const int fd = openFifoToWrite(inFifo);
+        QVERIFY(fd >= 0);
+        send([fd](const QByteArray& part) {
+            QCOMPARE(::write(fd, part.constData(), static_cast<size_t>(part.size())),
+                     static_cast<ssize_t>(part.size()));
+        });
+        ::close(fd);
+    }
+    int reader = -1;
+    if (output == u"fifo"_s) {
+        // A reader on the other end; the program's writes wait in the FIFO.
+        reader = ::open(QFile::encodeName(outFifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(reader >= 0);
+    }
+    QVERIFY(program.waitForFinished(20000));
+    QByteArray report = program.readAllStandardOutput();
+    if (reader >= 0) {
+        char buffer[65536];
+        ssize_t got = 0;
+        while ((got = ::read(reader, buffer, sizeof buffer)) > 0) {
+            report.append(buffer, got);
+        }
+        ::close(reader);
+        struct stat status = {};
+        QVERIFY(::stat(QFile::encodeName(outFifo).constData(), &status) == 0);
+        QVERIFY(S_ISFIFO(status.st_mode));
+    }
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == code, qPrintable(err));
+    if (code == 0) {
+        // copy1: four records (a: 2 ok and a 404, b: one failed) and one line that is none.
+        QVERIFY2(report.contains("\ntotal           4   2"), report.constData());
+    } else {
+        QVERIFY2(err.endsWith(u"\n"_s) &&
+                     err.contains(u"vantrel: cannot write to standard output: "_s),
+                 qPrintable(err));
+    }
 }
 
 namespace {

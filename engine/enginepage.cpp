@@ -289,6 +289,9 @@ void EnginePage::Navigate(const QString& text) {
     const bool hung = rendererHung();
     qCDebug(engineLog) << "navigate" << *url << (hung ? "(renderer hung)" : "");
     m_tracker.asked(*url);
+    if (m_tracker.over()) {
+        return; // closing the load before it ended the run: this step loads nothing
+    }
     m_asking.start();
     if (hung) {
         restartRenderer();
@@ -426,7 +429,10 @@ void EnginePage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
 }
 
 void EnginePage::endRun() {
-    m_tracker.endRun();
+    m_tracker.endForGood();
+    if (m_page) {
+        m_page->refuseNavigations(); // a page's own navigation under way then is not made
+    }
 }
 
 void EnginePage::flushLines() {

@@ -16,6 +16,7 @@ QuietPage::QuietPage(QWebEngineProfile* profile, QObject* parent)
 bool QuietPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
     if (isMainFrame) {
         emit mainFrameNavigation(url, type);
+        return !m_refusing; // (the run may have ended as the navigation was announced)
     }
     return true;
 }

@@ -14,6 +14,9 @@ class QuietPage final : public QWebEnginePage {
     Q_OBJECT
 public:
     QuietPage(QWebEngineProfile* profile, QObject* parent);
+    // The run has ended: the main frame goes nowhere else, the navigation being announced
+    // included.
+    void refuseNavigations() { m_refusing = true; }
 
 signals:
     // The main frame is about to navigate to another document.
@@ -27,4 +30,7 @@ protected:
                           QString* result) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                   int line, const QString& source) override;
+
+private:
+    bool m_refusing = false;
 };

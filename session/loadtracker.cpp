@@ -151,6 +151,9 @@ bool LoadTracker::knows(const QUrl& url) const {
 }
 
 void LoadTracker::open(Request origin, const QUrl& url, Phase phase) {
+    if (m_over) {
+        return; // the run ended as the load before this one closed: this one is not made
+    }
     leave(); // a new load leaves the page shown
     Load load;
     load.id = ++m_next;
@@ -315,6 +318,11 @@ void LoadTracker::nothingStarted() {
 void LoadTracker::endRun() {
     closeOpen(runEnded);
     leave();
+}
+
+void LoadTracker::endForGood() {
+    m_over = true;
+    endRun();
 }
 
 void LoadTracker::closeOpen(QLatin1StringView why) {

@@ -89,8 +89,12 @@ public:
     void rendererGone(const QString& why);
     // An asked load has had no start, commit or end for a while: it started nothing.
     void nothingStarted();
-    // The run ends: the load under way is closed, and its page is left.
+    // The load under way is closed, and its page is left (the run ends, or the page is replaced).
     void endRun();
+    // The run ends for good: as endRun, and no load opens after it, also one whose opening
+    // closed the load that ended the run (the step or page navigation that was under way).
+    void endForGood();
+    bool over() const { return m_over; }
     // The figures of load `load`'s page, read once more as the page was left (empty where
     // none could be read): its line goes out, with them where they are of its document.
     void finalMeasured(quint64 load, const Figures& figures);
@@ -175,5 +179,6 @@ private:
     Clock m_clock;
     std::optional<Load> m_load;
     quint64 m_next = 0;
+    bool m_over = false;
     std::deque<Line> m_lines;
 };

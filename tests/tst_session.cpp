@@ -3,6 +3,7 @@
 // report over them. This program links neither Qt Widgets nor Qt WebEngine.
 #include "fakebrowser.h"
 #include "loadstatistics.h"
+#include "loadtracker.h"
 #include "recorder.h"
 #include "report.h"
 #include "resultsfile.h"
@@ -26,6 +27,7 @@ private slots:
     void listBeyondTheWindowsLimit();
     void closedLoadsCountAndTravelOnce();
     void stepDuringThePictureWait();
+    void runEndsAsAStepClosesTheLoadBefore();
     void linesFollowWhenThePageIsLeft();
     void recordsReachTheFileAndTheReport();
 };
@@ -206,6 +208,45 @@ void TestSession::stepDuringThePictureWait() {
     QCOMPARE(record.ms, 2100);
     QCOMPARE(record.lcpMs.value_or(-1), 640.0);
     QCOMPARE(views.at(0).at(0).value<LoadRecord>().seconds.value_or(-1), 3);
+}
+
+// A run that ends at its Nth load can reach it as a step cuts the load before it off: that
+// step then loads nothing, since no line would ever be written for it (the run is over).
+// Also in the tracker itself, for a step and for the page's own navigation.
+void TestSession::runEndsAsAStepClosesTheLoadBefore() {
+    Fixture fixture({u"a"_s, u"b"_s}, u"1"_s);
+    QSignalSpy records(&fixture.session, &Session::loadRecorded);
+    QObject::connect(&fixture.session, &Session::loadClosed, &fixture.session,
+                     [&fixture] { fixture.session.endRun(); });
+    fixture.ticks(1);
+    QCOMPARE(fixture.browser.navigations, QStringList{u"b"_s});
+    fixture.ticks(1); // the step to a cuts b off, and that ends the run
+    QCOMPARE(fixture.browser.navigations, QStringList{u"b"_s});
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.at(0).at(0).value<LoadRecord>().error, u"next step"_s);
+    fixture.ticks(3);
+    QCOMPARE(fixture.browser.navigations, QStringList{u"b"_s});
+    QCOMPARE(records.size(), 1);
+
+    for (const auto who : {LoadTracker::Request::program, LoadTracker::Request::page}) {
+        LoadTracker tracker;
+        int closed = 0;
+        QObject::connect(&tracker, &LoadTracker::closed, &tracker, [&] {
+            ++closed;
+            tracker.endForGood();
+        });
+        tracker.asked(QUrl(u"http://h/a"_s));
+        tracker.started(QUrl(u"http://h/a"_s));
+        if (who == LoadTracker::Request::program) {
+            tracker.asked(QUrl(u"http://h/b"_s));
+        } else {
+            tracker.committed(QUrl(u"http://h/a"_s));
+            tracker.requested(QUrl(u"http://h/b"_s), who);
+        }
+        QCOMPARE(closed, 1);
+        QVERIFY(tracker.over());
+        QVERIFY(!tracker.busy()); // nothing open that would never close
+    }
 }
 
 // A load's line goes to the results once its page is left, with the figures read then; the

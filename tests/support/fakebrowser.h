@@ -11,12 +11,16 @@
 // A browser that loads nothing: it records what it was asked to load and raises its events
 // when the test says so. As the engine's page does, a navigation closes the load it has open
 // first: one that has ended and waits for its picture with its own outcome, any other cut off.
+// Once the run has ended, nothing more loads.
 // A closed load's line follows at once, unless the test holds lines back.
 class FakeBrowser final : public Browser {
     Q_OBJECT
 public:
     void Navigate(const QString& address) override {
         closeOpen(QStringLiteral("next step"));
+        if (m_over) {
+            return; // closing the load before it ended the run
+        }
         navigations.append(address);
         LoadRecord record;
         record.address = address;
@@ -38,6 +42,7 @@ public:
     bool Busy() const override { return busy; }
     void endRun() override {
         ++endRuns;
+        m_over = true;
         closeOpen(QStringLiteral("run ended"));
     }
     void flushLines() override { releaseLines(); }
@@ -122,4 +127,5 @@ private:
 
     std::optional<LoadRecord> m_open;
     bool m_openEnded = false;
+    bool m_over = false; // the run has ended: nothing more loads
 };

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -30,6 +31,9 @@ constexpr qint64 watchAfterCloseMs = 5000;
 // How long a page may take to reach the view after its load ended before it closes anyway
 // (a page that never paints, a hidden view).
 constexpr qint64 maxPaintWaitMs = 1000;
+// From the engine's stop of a navigation to its word that the navigation was a download (a few
+// milliseconds).
+constexpr auto downloadNamedWithin = 300ms;
 // From the renderer's frame to the view's picture.
 constexpr auto displayLag = 40ms;
 
@@ -153,6 +157,8 @@ EnginePage::EnginePage(QObject* parent) : Browser(parent) {
     connect(&m_tracker, &LoadTracker::loadEnded, this, &EnginePage::onLoadEnded);
     connect(&m_tracker, &LoadTracker::closed, this, [this](const LoadRecord& record) {
         m_measuring = 0;
+        m_stopped = 0;
+        m_download.clear();
         m_paintPoll.stop();
         m_rendererWait.stop();
         m_startWait.stop();
@@ -206,6 +212,7 @@ void EnginePage::makePage() {
     observer.setRunsOnSubFrames(false);
     observer.setSourceCode(observerScript);
     m_profile->scripts()->insert(observer);
+    connect(m_profile, &QWebEngineProfile::downloadRequested, this, &EnginePage::onDownload);
     m_pageCacheEnabled = m_cacheEnabled;
     m_page = new QuietPage(m_profile, this);
     m_engineLoading = false;
@@ -234,6 +241,7 @@ void EnginePage::makePage() {
     if (old) {
         // The old page goes before its profile; whatever it still does is no longer heard.
         old->disconnect(this);
+        oldProfile->disconnect(this);
         connect(old, &QObject::destroyed, oldProfile, &QObject::deleteLater);
         old->deleteLater();
     }
@@ -376,7 +384,8 @@ void EnginePage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
         return;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
         m_engineLoading = false;
-        return; // a load that was replaced: it has been closed already
+        endWithoutDocument(info.url());
+        return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
     case QWebEngineLoadingInfo::LoadFailedStatus:
         break;
@@ -393,6 +402,50 @@ void EnginePage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
         end.error = info.errorString();
     }
     m_tracker.ended(end);
+}
+
+// The engine stops a navigation that brings no document (the page shown stays): the server
+// answered without one (204 No Content, 205, a 304 to a request that asked for none), or with
+// something the engine takes for a download (an attachment, a type it does not show), which it
+// names a moment after the stop. The open load ends at the stop, and closes once that moment
+// has passed. (A load that another replaced was closed when it was replaced: its stop, if the
+// engine gives one, is not the open load's.)
+void EnginePage::endWithoutDocument(const QUrl& url) {
+    if (m_tracker.phase() == LoadTracker::Phase::ended) {
+        return;
+    }
+    LoadTracker::End end;
+    end.url = url;
+    end.noDocument = true;
+    if (url.scheme() != u"http"_s && url.scheme() != u"https"_s) {
+        end.error = QString(LoadTracker::noDocument);
+    } else {
+        end.succeeded = true;
+    }
+    const quint64 load = m_tracker.load();
+    m_stopped = load;
+    m_tracker.ended(end);
+    if (m_tracker.load() != load || m_tracker.phase() != LoadTracker::Phase::ended) {
+        m_stopped = 0; // the stop was not the open load's
+        return;
+    }
+    if (!m_download.isEmpty()) {
+        m_tracker.becameDownload(m_download, m_downloadType);
+        m_download.clear();
+    }
+}
+
+// Nothing is ever saved: a download is cancelled as the engine offers it. Where it is what the
+// open load's navigation became, that load is no page.
+void EnginePage::onDownload(QWebEngineDownloadRequest* download) {
+    qCDebug(engineLog) << "download" << download->url() << download->mimeType();
+    download->cancel();
+    if (m_stopped != 0 && m_stopped == m_measuring) {
+        m_tracker.becameDownload(download->url(), download->mimeType());
+    } else {
+        m_download = download->url(); // named before the stop
+        m_downloadType = download->mimeType();
+    }
 }
 
 void EnginePage::endRun() {
@@ -469,6 +522,15 @@ void EnginePage::measure(quint64 load) {
         return;
     }
     if (!m_serversDocument) {
+        if (load == m_stopped) {
+            // A download is named a moment after the engine stopped its navigation.
+            QTimer::singleShot(downloadNamedWithin, this, [this, load] {
+                if (load == m_measuring) {
+                    m_tracker.measured(load, {});
+                }
+            });
+            return;
+        }
         m_tracker.measured(load, {});
         return;
     }

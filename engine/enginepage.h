@@ -59,6 +59,8 @@ private:
     void makePage();
     void load(const QUrl& url);
     void onLoadingChanged(const class QWebEngineLoadingInfo& info);
+    void onDownload(class QWebEngineDownloadRequest* download);
+    void endWithoutDocument(const QUrl& url);
     void onRendererGone(int status, int exitCode);
     // The renderer's health.
     void ask();
@@ -79,6 +81,9 @@ private:
     bool m_engineLoading = false; // between the engine's start and end of a load
     bool m_documentShown = false; // the page has committed a document
     QTimer m_startWait;           // for a navigation that starts no network load
+    quint64 m_stopped = 0;        // a load the engine stopped without a document, until it closes
+    QUrl m_download;              // a download the engine named before its navigation stopped
+    QString m_downloadType;
 
     QElapsedTimer m_clock;
     QTimer m_asking;       // asks the renderer while the page is in use

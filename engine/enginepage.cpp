@@ -2,9 +2,11 @@
 
 #include "navigationaddress.h"
 #include "quietpage.h"
+#include "usercookies.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
@@ -34,6 +36,8 @@ constexpr qint64 maxPaintWaitMs = 1000;
 // From the engine's stop of a navigation to its word that the navigation was a download (a few
 // milliseconds).
 constexpr auto downloadNamedWithin = 300ms;
+// From the question for a site's service workers to the answer.
+constexpr auto workersAnswerWithin = 100ms;
 // From the renderer's frame to the view's picture.
 constexpr auto displayLag = 40ms;
 
@@ -69,6 +73,15 @@ const QString observerScript = uR"(
     if (t && t !== window && (t.src || t.href)) v.failed++;
   }, true);
 })();
+)"_s;
+
+// Counts the service workers of the document's site, into the program's own world.
+const QString workersScript = uR"(
+(() => {
+  if (!navigator.serviceWorker) return;
+  navigator.serviceWorker.getRegistrations()
+    .then(found => { window.__vantrelWorkers = found.length; }, () => {});
+})()
 )"_s;
 
 // The document's Navigation Timing and what the observer gathered, read at the close.
@@ -148,7 +161,7 @@ void EnginePage::prepareEnvironment(bool pictures) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
-EnginePage::EnginePage(QObject* parent) : Browser(parent) {
+EnginePage::EnginePage(QObject* parent) : Browser(parent), m_cookies(new UserCookies(this)) {
     m_clock.start();
     connect(&m_tracker, &LoadTracker::navigationCommitted, this, [this] {
         m_documentShown = true;
@@ -163,6 +176,7 @@ EnginePage::EnginePage(QObject* parent) : Browser(parent) {
         m_rendererWait.stop();
         m_startWait.stop();
         m_lastClose = m_clock.elapsed();
+        askForWorkers();
         emit loadClosed(record);
     });
 
@@ -213,10 +227,15 @@ void EnginePage::makePage() {
     observer.setSourceCode(observerScript);
     m_profile->scripts()->insert(observer);
     connect(m_profile, &QWebEngineProfile::downloadRequested, this, &EnginePage::onDownload);
+    m_cookies->give(m_profile);
+    m_cookies->follow(m_profile);
     m_pageCacheEnabled = m_cacheEnabled;
+    m_viewLeftState = false;
     m_page = new QuietPage(m_profile, this);
     m_engineLoading = false;
     m_documentShown = false;
+    m_askedAt = -1; // a question to the old page's renderer is no longer waited for
+    ++m_question;
     connect(m_page, &QWebEnginePage::loadingChanged, this, &EnginePage::onLoadingChanged);
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
         qCDebug(engineLog) << "url changed" << url << (m_dropEvents ? "(dropped)" : "");
@@ -230,6 +249,7 @@ void EnginePage::makePage() {
     connect(m_page, &QuietPage::mainFrameNavigation, this,
             [this](const QUrl& url, QWebEnginePage::NavigationType type) {
                 qCDebug(engineLog) << "navigation" << url << type;
+                noteCredentials(url);
                 if (!m_dropEvents) {
                     m_tracker.requested(url, requestOf(type));
                 }
@@ -248,6 +268,44 @@ void EnginePage::makePage() {
     emit pageMade(m_page);
 }
 
+// Credentials an address gives (http://user:pass@host/) stay in the profile's HTTP
+// authentication cache, which the engine offers no way to clear: a view that gave them leaves
+// them to the next.
+void EnginePage::noteCredentials(const QUrl& url) {
+    if (!url.userName().isEmpty() || !url.password().isEmpty()) {
+        m_viewLeftState = true;
+    }
+}
+
+// A service worker a page registered answers the next view of its pages. Once a load has
+// closed, and no other has opened, the document shown is asked (in the program's own world)
+// whether its site has one; the answer comes a moment later. (An empty first document is not
+// asked: see load().)
+void EnginePage::askForWorkers() {
+    const auto idle = [this] {
+        return m_page && !m_cacheEnabled && m_documentShown && !m_tracker.busy();
+    };
+    QTimer::singleShot(0, this, [this, idle] {
+        if (!idle()) {
+            return;
+        }
+        m_page->runJavaScript(workersScript, QWebEngineScript::ApplicationWorld);
+        QPointer<QuietPage> page = m_page;
+        QTimer::singleShot(workersAnswerWithin, this, [this, idle, page] {
+            if (page != m_page || !idle()) {
+                return;
+            }
+            m_page->runJavaScript(u"window.__vantrelWorkers || 0"_s,
+                                  QWebEngineScript::ApplicationWorld,
+                                  [this, page](const QVariant& workers) {
+                                      if (page == m_page && workers.toInt() > 0) {
+                                          m_viewLeftState = true;
+                                      }
+                                  });
+        });
+    });
+}
+
 void EnginePage::setCacheEnabled(bool enabled) {
     m_cacheEnabled = enabled; // taken by the page of the next navigation
 }
@@ -262,8 +320,14 @@ void EnginePage::Navigate(const QString& text) {
     if (m_page && m_pageCacheEnabled != m_cacheEnabled) {
         m_tracker.endRun(); // nothing of the old page's is heard once it is replaced
         makePage();
+    } else if (m_page && m_viewLeftState && !m_cacheEnabled) {
+        // The last view left what a first visit has not: this one is made in a page of a
+        // fresh profile, with the user's cookies. The open load closes as the step's when
+        // the new one is asked for.
+        makePage();
     }
     page();
+    noteCredentials(*url);
     const bool hung = rendererHung();
     qCDebug(engineLog) << "navigate" << *url << (hung ? "(renderer hung)" : "");
     m_tracker.asked(*url);

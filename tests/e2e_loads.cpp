@@ -102,6 +102,7 @@ private slots:
     void redirectsDoNotJoinThePlan();
     void loadsWithoutADocument_data();
     void loadsWithoutADocument();
+    void everyViewIsAFirstVisit();
 
 private:
     // Runs the program to its end (at most `timeoutMs`); the rows of its results file.
@@ -571,6 +572,34 @@ void TestLoads::loadsWithoutADocument() {
         QVERIFY2(!file.contains(u"vantrel-fixture"_s) && !file.endsWith(u".pdf"_s),
                  qPrintable(file));
     }
+}
+
+// Without the cache every view is a first visit: credentials an address gave are not sent to
+// the next load of the same page without them, and a service worker a page registered does
+// not answer the next view of it. The user's cookies stay.
+void TestLoads::everyViewIsAFirstVisit() {
+    const QString port = QString::number(QUrl(m_server->url(u"/"_s)).port());
+    const QString cookie = m_server->url(u"/cookie"_s);
+    const QString plain = m_server->url(u"/auth"_s);
+    const QString withPassword = u"http://user:pass@127.0.0.1:%1/auth"_s.arg(port);
+    const QString worker = m_server->url(u"/serviceworker"_s);
+    // The first step loads the second entry.
+    const auto rows = run({u"--headless"_s, u"--list"_s,
+                           m_dir->writeList({worker, cookie, withPassword, plain, worker}),
+                           u"--delay"_s, u"2"_s, u"--loads"_s, u"5"_s},
+                          60000);
+    checkRows(rows);
+    const QString shown = u"http://user:***@127.0.0.1:%1/auth"_s.arg(port);
+    QCOMPARE(column(rows, u"address"_s), QStringList({cookie, shown, plain, worker, worker}));
+    QCOMPARE(column(rows, u"status"_s),
+             QStringList({u"200"_s, u"200"_s, u"401"_s, u"200"_s, u"200"_s}));
+    QCOMPARE(requests(*m_server, u"/serviceworker"_s), 2);
+    // The load without the password went out with the cookie of the first view.
+    const qsizetype last = m_server->targets().lastIndexOf(u"/auth"_s);
+    QVERIFY(last >= 0);
+    QVERIFY2(m_server->heads().at(last).contains("Cookie: user=") &&
+                 !m_server->heads().at(last).contains("Authorization:"),
+             m_server->heads().at(last).constData());
 }
 
 QTEST_GUILESS_MAIN(TestLoads)

@@ -246,6 +246,23 @@ void HttpFixture::answer(QTcpSocket* socket, const QByteArray& target, const QBy
                                             "[0]; addEventListener('load', () => "
                                             "setTimeout(() => a.click(), 50));"
                                             "</script></body></html>"));
+    } else if (path == QLatin1String("/serviceworker")) {
+        send(socket, response("200 OK", "<html><head><title>Worker</title></head><body><script>"
+                                        "navigator.serviceWorker.register('/worker.js');"
+                                        "</script></body></html>"));
+    } else if (path == QLatin1String("/worker.js")) {
+        send(socket, response("200 OK",
+                              "self.addEventListener('install', () => self.skipWaiting());\n"
+                              "self.addEventListener('activate', e => "
+                              "e.waitUntil(clients.claim()));\n"
+                              "self.addEventListener('fetch', e => {\n"
+                              "  if (new URL(e.request.url).pathname !== '/serviceworker') "
+                              "return;\n"
+                              "  e.respondWith(new Response('<html><head><title>From the "
+                              "worker</title></head></html>', {headers: {'Content-Type': "
+                              "'text/html'}}));\n"
+                              "});\n",
+                              {}, "Cache-Control: no-store", "text/javascript"));
     } else {
         send(socket, response("404 Not Found", "<html><title>Unknown</title></html>"));
     }

@@ -52,6 +52,8 @@
 //   /attachment                          a CSV file sent as an attachment
 //   /pdf                                 a PDF document
 //   /linkto?to=ADDRESS                   a page that clicks its link to ADDRESS once loaded
+//   /serviceworker, /worker.js           a page that registers a service worker, which
+//                                        answers later requests for the page itself
 class HttpFixture : public QObject {
     Q_OBJECT
 public:

@@ -75,15 +75,6 @@ const QString observerScript = uR"(
 })();
 )"_s;
 
-// Counts the service workers of the document's site, into the program's own world.
-const QString workersScript = uR"(
-(() => {
-  if (!navigator.serviceWorker) return;
-  navigator.serviceWorker.getRegistrations()
-    .then(found => { window.__vantrelWorkers = found.length; }, () => {});
-})()
-)"_s;
-
 // The document's Navigation Timing and what the observer gathered, read at the close.
 const QString figuresScript = uR"(
 (() => {
@@ -289,7 +280,11 @@ void EnginePage::askForWorkers() {
         if (!idle()) {
             return;
         }
-        m_page->runJavaScript(workersScript, QWebEngineScript::ApplicationWorld);
+        // Counts the service workers of the document's site, into the program's own world.
+        m_page->runJavaScript(u"navigator.serviceWorker && navigator.serviceWorker"
+                              u".getRegistrations().then(found => { window.__vantrelWorkers = "
+                              u"found.length; }, () => {}); 0"_s,
+                              QWebEngineScript::ApplicationWorld);
         QPointer<QuietPage> page = m_page;
         QTimer::singleShot(workersAnswerWithin, this, [this, idle, page] {
             if (page != m_page || !idle()) {

@@ -2,9 +2,12 @@
 
 #include "navigationaddress.h"
 #include "quietpage.h"
+#include "usercookies.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -30,6 +33,11 @@ constexpr qint64 watchAfterCloseMs = 5000;
 // How long a page may take to reach the view after its load ended before it closes anyway
 // (a page that never paints, a hidden view).
 constexpr qint64 maxPaintWaitMs = 1000;
+// From the engine's stop of a navigation to its word that the navigation was a download (a few
+// milliseconds).
+constexpr auto downloadNamedWithin = 300ms;
+// From the question for a site's service workers to the answer.
+constexpr auto workersAnswerWithin = 100ms;
 // From the renderer's frame to the view's picture.
 constexpr auto displayLag = 40ms;
 
@@ -172,7 +180,7 @@ void EnginePage::prepareEnvironment(bool pictures) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
-EnginePage::EnginePage(QObject* parent) : Browser(parent) {
+EnginePage::EnginePage(QObject* parent) : Browser(parent), m_cookies(new UserCookies(this)) {
     m_clock.start();
     connect(&m_tracker, &LoadTracker::navigationCommitted, this, [this] {
         m_documentShown = true;
@@ -183,10 +191,13 @@ EnginePage::EnginePage(QObject* parent) : Browser(parent) {
     connect(&m_tracker, &LoadTracker::lineReady, this, &Browser::lineReady);
     connect(&m_tracker, &LoadTracker::closed, this, [this](const LoadRecord& record) {
         m_measuring = 0;
+        m_stopped = 0;
+        m_download.clear();
         m_paintPoll.stop();
         m_rendererWait.stop();
         m_startWait.stop();
         m_lastClose = m_clock.elapsed();
+        askForWorkers();
         emit loadClosed(record);
     });
 
@@ -236,10 +247,16 @@ void EnginePage::makePage() {
     observer.setRunsOnSubFrames(false);
     observer.setSourceCode(observerScript);
     m_profile->scripts()->insert(observer);
+    connect(m_profile, &QWebEngineProfile::downloadRequested, this, &EnginePage::onDownload);
+    m_cookies->give(m_profile);
+    m_cookies->follow(m_profile);
     m_pageCacheEnabled = m_cacheEnabled;
+    m_viewLeftState = false;
     m_page = new QuietPage(m_profile, this);
     m_engineLoading = false;
     m_documentShown = false;
+    m_askedAt = -1; // a question to the old page's renderer is no longer waited for
+    ++m_question;
     connect(m_page, &QWebEnginePage::loadingChanged, this, &EnginePage::onLoadingChanged);
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
         qCDebug(engineLog) << "url changed" << url << (m_dropEvents ? "(dropped)" : "");
@@ -253,6 +270,7 @@ void EnginePage::makePage() {
     connect(m_page, &QuietPage::mainFrameNavigation, this,
             [this](const QUrl& url, QWebEnginePage::NavigationType type) {
                 qCDebug(engineLog) << "navigation" << url << type;
+                noteCredentials(url);
                 if (!m_dropEvents) {
                     m_tracker.requested(url, requestOf(type));
                 }
@@ -264,10 +282,53 @@ void EnginePage::makePage() {
     if (old) {
         // The old page goes before its profile; whatever it still does is no longer heard.
         old->disconnect(this);
+        oldProfile->disconnect(this);
         connect(old, &QObject::destroyed, oldProfile, &QObject::deleteLater);
         old->deleteLater();
     }
     emit pageMade(m_page);
+}
+
+// Credentials an address gives (http://user:pass@host/) stay in the profile's HTTP
+// authentication cache, which the engine offers no way to clear: a view that gave them leaves
+// them to the next.
+void EnginePage::noteCredentials(const QUrl& url) {
+    if (!url.userName().isEmpty() || !url.password().isEmpty()) {
+        m_viewLeftState = true;
+    }
+}
+
+// A service worker a page registered answers the next view of its pages. Once a load has
+// closed, and no other has opened, the document shown is asked (in the program's own world)
+// whether its site has one; the answer comes a moment later. (An empty first document is not
+// asked: see load().)
+void EnginePage::askForWorkers() {
+    const auto idle = [this] {
+        return m_page && !m_cacheEnabled && m_documentShown && !m_tracker.busy();
+    };
+    QTimer::singleShot(0, this, [this, idle] {
+        if (!idle()) {
+            return;
+        }
+        // Counts the service workers of the document's site, into the program's own world.
+        m_page->runJavaScript(u"navigator.serviceWorker && navigator.serviceWorker"
+                              u".getRegistrations().then(found => { window.__vantrelWorkers = "
+                              u"found.length; }, () => {}); 0"_s,
+                              QWebEngineScript::ApplicationWorld);
+        QPointer<QuietPage> page = m_page;
+        QTimer::singleShot(workersAnswerWithin, this, [this, idle, page] {
+            if (page != m_page || !idle()) {
+                return;
+            }
+            m_page->runJavaScript(u"window.__vantrelWorkers || 0"_s,
+                                  QWebEngineScript::ApplicationWorld,
+                                  [this, page](const QVariant& workers) {
+                                      if (page == m_page && workers.toInt() > 0) {
+                                          m_viewLeftState = true;
+                                      }
+                                  });
+        });
+    });
 }
 
 void EnginePage::setCacheEnabled(bool enabled) {
@@ -284,8 +345,14 @@ void EnginePage::Navigate(const QString& text) {
     if (m_page && m_pageCacheEnabled != m_cacheEnabled) {
         m_tracker.endRun(); // nothing of the old page's is heard once it is replaced
         makePage();
+    } else if (m_page && m_viewLeftState && !m_cacheEnabled) {
+        // The last view left what a first visit has not: this one is made in a page of a
+        // fresh profile, with the user's cookies. The open load closes as the step's when
+        // the new one is asked for.
+        makePage();
     }
     page();
+    noteCredentials(*url);
     const bool hung = rendererHung();
     qCDebug(engineLog) << "navigate" << *url << (hung ? "(renderer hung)" : "");
     m_tracker.asked(*url);
@@ -409,7 +476,8 @@ void EnginePage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
         return;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
         m_engineLoading = false;
-        return; // a load that was replaced: it has been closed already
+        endWithoutDocument(info.url());
+        return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
     case QWebEngineLoadingInfo::LoadFailedStatus:
         break;
@@ -426,6 +494,50 @@ void EnginePage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
         end.error = info.errorString();
     }
     m_tracker.ended(end);
+}
+
+// The engine stops a navigation that brings no document (the page shown stays): the server
+// answered without one (204 No Content, 205, a 304 to a request that asked for none), or with
+// something the engine takes for a download (an attachment, a type it does not show), which it
+// names a moment after the stop. The open load ends at the stop, and closes once that moment
+// has passed. (A load that another replaced was closed when it was replaced: its stop, if the
+// engine gives one, is not the open load's.)
+void EnginePage::endWithoutDocument(const QUrl& url) {
+    if (m_tracker.phase() == LoadTracker::Phase::ended) {
+        return;
+    }
+    LoadTracker::End end;
+    end.url = url;
+    end.noDocument = true;
+    if (url.scheme() != u"http"_s && url.scheme() != u"https"_s) {
+        end.error = QString(LoadTracker::noDocument);
+    } else {
+        end.succeeded = true;
+    }
+    const quint64 load = m_tracker.load();
+    m_stopped = load;
+    m_tracker.ended(end);
+    if (m_tracker.load() != load || m_tracker.phase() != LoadTracker::Phase::ended) {
+        m_stopped = 0; // the stop was not the open load's
+        return;
+    }
+    if (!m_download.isEmpty()) {
+        m_tracker.becameDownload(m_download, m_downloadType);
+        m_download.clear();
+    }
+}
+
+// Nothing is ever saved: a download is cancelled as the engine offers it. Where it is what the
+// open load's navigation became, that load is no page.
+void EnginePage::onDownload(QWebEngineDownloadRequest* download) {
+    qCDebug(engineLog) << "download" << download->url() << download->mimeType();
+    download->cancel();
+    if (m_stopped != 0 && m_stopped == m_measuring) {
+        m_tracker.becameDownload(download->url(), download->mimeType());
+    } else {
+        m_download = download->url(); // named before the stop
+        m_downloadType = download->mimeType();
+    }
 }
 
 void EnginePage::endRun() {
@@ -509,6 +621,15 @@ void EnginePage::measure(quint64 load) {
         return;
     }
     if (!m_serversDocument) {
+        if (load == m_stopped) {
+            // A download is named a moment after the engine stopped its navigation.
+            QTimer::singleShot(downloadNamedWithin, this, [this, load] {
+                if (load == m_measuring) {
+                    m_tracker.measured(load, {});
+                }
+            });
+            return;
+        }
         m_tracker.measured(load, {});
         return;
     }

@@ -8,13 +8,16 @@
 #include <QUrl>
 
 class QuietPage;
+class UserCookies;
 class QWebEnginePage;
 class QWebEngineProfile;
 
 // A browser page on Qt WebEngine (Chromium), with or without a view to show it. Each page has
 // a profile of its own, off the record: nothing is kept on disk, and no cache, cookie or
-// storage is shared with another page. Its loads are followed by a LoadTracker, which the
-// engine's events feed.
+// storage is shared with another page. Without the cache, a view after one that left what a
+// first visit has not (a service worker, credentials the address gave) is made in a page of a
+// fresh profile, which keeps the user's cookies. Its loads are followed by a LoadTracker,
+// which the engine's events feed.
 //
 // A renderer that runs a page's endless script answers nothing, and every later page of the
 // same site waits for it for ever. While the page is in use the renderer is asked a trivial
@@ -58,8 +61,12 @@ signals:
 
 private:
     void makePage();
+    void noteCredentials(const QUrl& url);
+    void askForWorkers();
     void load(const QUrl& url);
     void onLoadingChanged(const class QWebEngineLoadingInfo& info);
+    void onDownload(class QWebEngineDownloadRequest* download);
+    void endWithoutDocument(const QUrl& url);
     void onRendererGone(int status, int exitCode);
     // The renderer's health.
     void ask();
@@ -75,12 +82,18 @@ private:
     QWebEngineProfile* m_profile = nullptr;
     bool m_cacheEnabled = false;
     bool m_pageCacheEnabled = false;
+    UserCookies* m_cookies; // kept from profile to profile
+    // The view shown may have left what a first visit has not: credentials, a service worker.
+    bool m_viewLeftState = false;
     bool m_picturesWanted = false;
     bool m_paintWanted = false;
     LoadTracker m_tracker;
     bool m_engineLoading = false; // between the engine's start and end of a load
     bool m_documentShown = false; // the page has committed a document
     QTimer m_startWait;           // for a navigation that starts no network load
+    quint64 m_stopped = 0;        // a load the engine stopped without a document, until it closes
+    QUrl m_download;              // a download the engine named before its navigation stopped
+    QString m_downloadType;
 
     QElapsedTimer m_clock;
     QTimer m_asking;       // asks the renderer while the page is in use

@@ -250,6 +250,9 @@ void LoadTracker::ended(const End& end) {
     if (awaitingStart()) {
         return; // the end of whatever the engine did before this load began
     }
+    if (end.noDocument && m_load->committed) {
+        return; // a document that stopped loading is no load without one
+    }
     if (end.succeeded) {
         m_load->outcome = LoadOutcome::ok;
         m_load->status = end.status;
@@ -264,13 +267,25 @@ void LoadTracker::ended(const End& end) {
         m_load->outcome = LoadOutcome::failed;
         m_load->error = end.error.isEmpty() ? u"the load failed"_s : end.error;
     }
-    m_load->serversDocument = m_load->outcome != LoadOutcome::failed && !end.errorPage;
+    m_load->noDocument = end.noDocument;
+    m_load->serversDocument =
+        m_load->outcome != LoadOutcome::failed && !end.errorPage && !end.noDocument;
     // An end with a document commits it, also where the engine said nothing (a load of the
     // address shown).
-    if (m_load->outcome != LoadOutcome::failed || end.errorPage) {
+    if ((m_load->outcome != LoadOutcome::failed || end.errorPage) && !end.noDocument) {
         commit();
     }
     endNow(m_load->outcome);
+}
+
+void LoadTracker::becameDownload(const QUrl& url, const QString& type) {
+    if (!m_load || m_load->phase != Phase::ended || !m_load->noDocument || !knows(url)) {
+        return;
+    }
+    m_load->outcome = LoadOutcome::failed;
+    m_load->status.reset();
+    m_load->error =
+        type.isEmpty() ? QString(downloadNotPage) : u"%1 (%2)"_s.arg(downloadNotPage, type);
 }
 
 void LoadTracker::measured(quint64 load, const Figures& figures) {

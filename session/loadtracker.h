@@ -45,6 +45,8 @@ public:
         std::optional<int> status; // the HTTP status, where the engine tells it
         bool errorPage = false;    // the engine shows a page of its own, not the server's
         QString error;             // the engine's reason, for a load that failed
+        bool noDocument = false;   // the engine stopped it without a document: the page shown
+                                   // stays
     };
     // What the page measured of its document, read once the load has ended and again when its
     // page is left.
@@ -83,6 +85,9 @@ public:
     // The main frame shows `url`: a new document, or a move within the one shown.
     void committed(const QUrl& url);
     void ended(const End& end);
+    // The navigation of the open load, which the engine stopped without a document, was a
+    // download of `url` (of the type given, where known): no page.
+    void becameDownload(const QUrl& url, const QString& type);
     // The figures of load `load` are in (empty where none could be read): it closes.
     void measured(quint64 load, const Figures& figures);
     // The renderer of the page has gone.
@@ -116,6 +121,8 @@ public:
     static constexpr QLatin1StringView rendererEnded{"renderer ended"};
     static constexpr QLatin1StringView replacedByPage{"replaced by the page's own navigation"};
     static constexpr QLatin1StringView noLoadStarted{"no load started"};
+    static constexpr QLatin1StringView downloadNotPage{"download, not a page"};
+    static constexpr QLatin1StringView noDocument{"stopped without a document"};
 
 signals:
     // The page shown has changed (the window's NavigateComplete2).
@@ -150,6 +157,7 @@ private:
         std::optional<int> status;
         QString error;
         bool serversDocument = false;
+        bool noDocument = false; // the engine stopped it without a document
         qint64 endMonotonic = 0;
     };
 

@@ -8,6 +8,7 @@
 #include "programrun.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -99,6 +100,9 @@ private slots:
     void loadAfterACutOff();
     void errorPagesAndPopups();
     void redirectsDoNotJoinThePlan();
+    void loadsWithoutADocument_data();
+    void loadsWithoutADocument();
+    void everyViewIsAFirstVisit();
 
 private:
     // Runs the program to its end (at most `timeoutMs`); the rows of its results file.
@@ -515,6 +519,87 @@ void TestLoads::redirectsDoNotJoinThePlan() {
     QCOMPARE(column(rows, u"address"_s), QStringList({other, redirect, other, redirect}));
     QCOMPARE(requests(*m_server, u"/redirect"_s), 2);
     QCOMPARE(requests(*m_server, u"/page?title=Target"_s), 2);
+}
+
+void TestLoads::loadsWithoutADocument_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("error");
+    QTest::addRow("204 No Content") << u"/nocontent"_s << ok << QString();
+    QTest::addRow("304 to a request that named no version") << u"/notmodified"_s << ok << QString();
+    QTest::addRow("an attachment")
+        << u"/attachment"_s << u"failed"_s << u"download, not a page (text/csv)"_s;
+    QTest::addRow("a PDF") << u"/pdf"_s << u"failed"_s
+                           << u"download, not a page (application/pdf)"_s;
+}
+
+// An answer that brings no document ends its load when the engine stops it, typed or started
+// by the page (a link it clicks): the line says what came, timed to that moment, without page
+// figures. Nothing is downloaded.
+void TestLoads::loadsWithoutADocument() {
+    QFETCH(QString, path);
+    QFETCH(QString, outcome);
+    QFETCH(QString, error);
+    // Where the engine would save downloads.
+    const QString downloads = m_dir->path(u"downloads"_s);
+    QVERIFY(QDir().mkpath(m_dir->path(u"config"_s)));
+    QFile dirs(m_dir->path(u"config/user-dirs.dirs"_s));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOWNLOAD_DIR=\"" + downloads.toUtf8() + "\"\n");
+    dirs.close();
+    const QString target = m_server->url(path);
+    const QString link = m_server->url(u"/linkto?to="_s + path);
+    // The first step loads the second entry: the page that clicks its link, then the address.
+    const auto rows = run({u"--headless"_s, u"--list"_s, m_dir->writeList({target, link}),
+                           u"--delay"_s, u"2"_s, u"--loads"_s, u"3"_s},
+                          30000);
+    checkRows(rows);
+    QCOMPARE(column(rows, u"address"_s), QStringList({link, target, target}));
+    QCOMPARE(rows[0][2], ok);
+    for (const QStringList& row : rows.mid(1)) {
+        QCOMPARE(row[2], outcome);
+        QCOMPARE(row[3], QString()); // the engine does not tell the status of such an answer
+        QCOMPARE(row[11], error);
+        QVERIFY2(row[5].toInt() < 2000, qPrintable(row.join(u',')));
+        QCOMPARE(row.mid(6, 4), QStringList({QString(), QString(), QString(), QString()}));
+        QCOMPARE(row.mid(13, 6), QStringList(6, QString()));
+    }
+    QCOMPARE(requests(*m_server, path), 2);
+    QVERIFY(!QFileInfo::exists(downloads) || QDir(downloads).isEmpty());
+    QDirIterator files(m_dir->path(QString()), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        QVERIFY2(!file.contains(u"vantrel-fixture"_s) && !file.endsWith(u".pdf"_s),
+                 qPrintable(file));
+    }
+}
+
+// Without the cache every view is a first visit: credentials an address gave are not sent to
+// the next load of the same page without them, and a service worker a page registered does
+// not answer the next view of it. The user's cookies stay.
+void TestLoads::everyViewIsAFirstVisit() {
+    const QString port = QString::number(QUrl(m_server->url(u"/"_s)).port());
+    const QString cookie = m_server->url(u"/cookie"_s);
+    const QString plain = m_server->url(u"/auth"_s);
+    const QString withPassword = u"http://user:pass@127.0.0.1:%1/auth"_s.arg(port);
+    const QString worker = m_server->url(u"/serviceworker"_s);
+    // The first step loads the second entry.
+    const auto rows = run({u"--headless"_s, u"--list"_s,
+                           m_dir->writeList({worker, cookie, withPassword, plain, worker}),
+                           u"--delay"_s, u"2"_s, u"--loads"_s, u"5"_s},
+                          60000);
+    checkRows(rows);
+    const QString shown = u"http://user:***@127.0.0.1:%1/auth"_s.arg(port);
+    QCOMPARE(column(rows, u"address"_s), QStringList({cookie, shown, plain, worker, worker}));
+    QCOMPARE(column(rows, u"status"_s),
+             QStringList({u"200"_s, u"200"_s, u"401"_s, u"200"_s, u"200"_s}));
+    QCOMPARE(requests(*m_server, u"/serviceworker"_s), 2);
+    // The load without the password went out with the cookie of the first view.
+    const qsizetype last = m_server->targets().lastIndexOf(u"/auth"_s);
+    QVERIFY(last >= 0);
+    QVERIFY2(m_server->heads().at(last).contains("Cookie: user=") &&
+                 !m_server->heads().at(last).contains("Authorization:"),
+             m_server->heads().at(last).constData());
 }
 
 QTEST_GUILESS_MAIN(TestLoads)

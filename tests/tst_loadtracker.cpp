@@ -45,10 +45,11 @@ struct Run {
     static QUrl url(const QString& name) { return QUrl(u"http://h/"_s + name); }
 
     // One event: "ask a", "program a", "redirect a", "page a", "start a", "commit a",
-    // "end a ok|404|404page|failed", "measure", "measure old", "gone", "nothing", "endrun",
-    // "wait 100"; the final figures of the load asked for first: "final" (of its document, a
-    // larger LCP), "final other" (of a later document), "final old", "final none", "final late"
-    // (of the load answered last, once more); "flush".
+    // "end a ok|404|404page|failed|none" (none: stopped without a document), "download a",
+    // "measure", "measure old", "gone", "nothing", "endrun", "wait 100"; the final figures of
+    // the load asked for first: "final" (of its document, a larger LCP), "final other" (of a
+    // later document), "final old", "final none", "final late" (of the load answered last,
+    // once more); "flush".
     void apply(const QString& event) {
         const QStringList words = event.split(u' ');
         const QString& verb = words[0];
@@ -69,7 +70,8 @@ struct Run {
             LoadTracker::End end;
             end.url = address;
             const QString how = words.value(2);
-            end.succeeded = how == u"ok"_s;
+            end.succeeded = how == u"ok"_s || how == u"none"_s;
+            end.noDocument = how == u"none"_s;
             if (how.startsWith(u"404"_s)) {
                 end.status = 404;
                 end.errorPage = how == u"404page"_s;
@@ -80,6 +82,8 @@ struct Run {
             }
             origin = static_cast<double>(wall + now) - 5;
             tracker.ended(end);
+        } else if (verb == u"download"_s) {
+            tracker.becameDownload(address, u"text/csv"_s);
         } else if (verb == u"measure"_s) {
             LoadTracker::Figures figures;
             origin = static_cast<double>(wall + now) - 50;
@@ -208,6 +212,18 @@ void TestLoadTracker::orders_data() {
     row("a refused connection fails with the engine's reason",
         "ask a; program a; start a; commit a; end a failed; measure",
         {h("a failed [net::ERR_CONNECTION_REFUSED]")});
+    row("an answer without a document ends the load",
+        "ask a; program a; start a; end a none; "
+        "measure",
+        {h("a ok")});
+    row("a download is no page", "ask a; program a; start a; end a none; download a; measure",
+        {h("a failed [download, not a page (text/csv)]")});
+    row("a download of another address is not the load's",
+        "ask a; program a; start a; end a none; download b; measure", {h("a ok")});
+    row("a download named once the load closed changes nothing",
+        "ask a; program a; start a; end a none; measure; download a", {h("a ok")});
+    row("a document that stops loading has not ended",
+        "ask a; program a; start a; commit a; end a none; download a", QStringList(), true);
     row("an end of a load closed before is dropped",
         "ask a; program a; start a; commit a; end a ok; measure; end a ok; measure; gone",
         {h("a ok")});

@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocale>
 #include <QTcpSocket>
 #include <QTimer>
@@ -237,6 +239,49 @@ void HttpFixture::answer(QTcpSocket* socket, const QByteArray& target, const QBy
     } else if (path == QLatin1String("/spa")) {
         send(socket, response("200 OK", "<html><head><title>One page</title></head><body>"
                                         "<p id=a>a</p><p id=b>b</p></body></html>"));
+    } else if (path == QLatin1String("/nocontent")) {
+        send(socket, response("204 No Content", {}));
+    } else if (path == QLatin1String("/notmodified")) {
+        // Whatever the request asked: a 304 to one that named no version is still a 304.
+        send(socket, response("304 Not Modified", {}));
+    } else if (path == QLatin1String("/attachment")) {
+        send(socket, response("200 OK", "address,ms\r\n",
+                              "Content-Disposition: attachment; "
+                              "filename=\"vantrel-fixture.csv\"\r\n",
+                              "Cache-Control: no-store", "text/csv"));
+    } else if (path == QLatin1String("/pdf")) {
+        send(socket, response("200 OK",
+                              "%PDF-1.1\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj"
+                              "<</Type/Pages/Kids[]/Count 0>>endobj\ntrailer<</Root 1 0 R>>\n"
+                              "%%EOF\n",
+                              {}, "Cache-Control: no-store", "application/pdf"));
+    } else if (path == QLatin1String("/linkto")) {
+        // The address goes into the page's script as a JSON string.
+        const QByteArray to = QJsonDocument(QJsonArray{item("to")}).toJson(QJsonDocument::Compact);
+        send(socket, response("200 OK", "<html><head><title>Link</title></head><body><a "
+                                        "id=\"go\">go</a><script>const a = "
+                                        "document.getElementById('go'); a.href = " +
+                                            to +
+                                            "[0]; addEventListener('load', () => "
+                                            "setTimeout(() => a.click(), 50));"
+                                            "</script></body></html>"));
+    } else if (path == QLatin1String("/serviceworker")) {
+        send(socket, response("200 OK", "<html><head><title>Worker</title></head><body><script>"
+                                        "navigator.serviceWorker.register('/worker.js');"
+                                        "</script></body></html>"));
+    } else if (path == QLatin1String("/worker.js")) {
+        send(socket, response("200 OK",
+                              "self.addEventListener('install', () => self.skipWaiting());\n"
+                              "self.addEventListener('activate', e => "
+                              "e.waitUntil(clients.claim()));\n"
+                              "self.addEventListener('fetch', e => {\n"
+                              "  if (new URL(e.request.url).pathname !== '/serviceworker') "
+                              "return;\n"
+                              "  e.respondWith(new Response('<html><head><title>From the "
+                              "worker</title></head></html>', {headers: {'Content-Type': "
+                              "'text/html'}}));\n"
+                              "});\n",
+                              {}, "Cache-Control: no-store", "text/javascript"));
     } else {
         send(socket, response("404 Not Found", "<html><title>Unknown</title></html>"));
     }

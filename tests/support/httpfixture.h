@@ -47,6 +47,13 @@
 //                                        hour
 //   /static                              a page as a file server sends it: Last-Modified
 //                                        and ETag, no Cache-Control
+//   /nocontent                           204 No Content
+//   /notmodified                         304 Not Modified, whatever the request asked
+//   /attachment                          a CSV file sent as an attachment
+//   /pdf                                 a PDF document
+//   /linkto?to=ADDRESS                   a page that clicks its link to ADDRESS once loaded
+//   /serviceworker, /worker.js           a page that registers a service worker, which
+//                                        answers later requests for the page itself
 class HttpFixture : public QObject {
     Q_OBJECT
 public:

@@ -110,7 +110,7 @@ int runReport(const QStringList& arguments, QTextStream& out, QTextStream& err) 
         out.flush();
     } else {
         QString reason;
-        if (!writeWholeFile(output, rendered.toUtf8(), &reason)) {
+        if (!writeWholeFile(output, rendered.toUtf8(), &reason, true)) {
             return fail(err, u"cannot write %1: %2"_s.arg(output, reason));
         }
     }

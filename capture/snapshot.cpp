@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
 
@@ -70,7 +71,9 @@ std::optional<Failure> Snapshot::dosnapshot() {
     }
 
     m_view.snapshot->setPicture(QImage());
-    m_view.snapshot->setPicture(QImage(path, "BMP"));
+    if (QFileInfo(path).isFile()) { // a FIFO or a device there would be read for ever
+        m_view.snapshot->setPicture(QImage(path, "BMP"));
+    }
 
     m_clipboard.clear();
     if (!m_view.snapshot->picture().isNull()) {

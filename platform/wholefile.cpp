@@ -15,16 +15,26 @@ namespace {
 // Writes to what is at `path` as it is, without making or replacing anything. False, with
 // `reason` set, when it cannot be opened or written. Unset when it turns out to be a regular
 // file (it took the place of what was there), which is replaced as any other is.
-std::optional<bool> writeStream(const QString& path, const QByteArray& bytes, QString* reason) {
+std::optional<bool> writeStream(const QString& path, const QByteArray& bytes, QString* reason,
+                                bool waitForReader) {
     const auto fail = [reason] {
         if (reason) {
             *reason = QString::fromLocal8Bit(std::strerror(errno));
         }
         return false;
     };
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CLOEXEC | O_NOCTTY | (waitForReader ? 0 : O_NONBLOCK));
     if (fd < 0) {
+        if (errno == ENXIO && reason) { // a FIFO that nothing reads
+            *reason = QStringLiteral("no program reads from it");
+            return false;
+        }
         return fail();
+    }
+    // Opened: the writes themselves wait for the reader, as any writer's do.
+    if (!waitForReader) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
     struct stat status = {};
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
@@ -53,11 +63,12 @@ std::optional<bool> writeStream(const QString& path, const QByteArray& bytes, QS
 
 } // namespace
 
-bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* reason) {
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* reason,
+                    bool waitForReader) {
     struct stat status = {};
     if (::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode) &&
         !S_ISDIR(status.st_mode)) {
-        if (const std::optional<bool> written = writeStream(path, bytes, reason)) {
+        if (const std::optional<bool> written = writeStream(path, bytes, reason, waitForReader)) {
             return *written;
         }
     }

@@ -7,7 +7,10 @@
 #include "snapshot.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +28,7 @@ private slots:
     void failedSaveKeepsTheOlderFile();
     void failedSaveWithoutOlderFile();
     void nameTooLong();
+    void fifoInPlaceOfTheSnapshot();
     void directory();
 
 private:
@@ -159,6 +163,21 @@ void TestSnapshot::nameTooLong() {
     QVERIFY(m_harness->messages.shown.isEmpty());
     QVERIFY(!QFile::exists(path(address)));
     QVERIFY(m_harness->clipboard.image.isNull());
+}
+
+// A FIFO where the picture would go is neither replaced nor waited on: nothing reads it, the
+// save fails at once, and the window goes on.
+void TestSnapshot::fifoInPlaceOfTheSnapshot() {
+    FrmBrowser& form = m_harness->form();
+    form.cboAddress->setEditText(u"page"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(path(u"page"_s)).constData(), 0600), 0);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!m_harness->program->snapshot().dosnapshot());
+    QVERIFY(clock.elapsed() < 2000);
+    struct stat status = {};
+    QCOMPARE(::stat(QFile::encodeName(path(u"page"_s)).constData(), &status), 0);
+    QVERIFY(S_ISFIFO(status.st_mode));
 }
 
 void TestSnapshot::directory() {

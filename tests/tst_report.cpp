@@ -826,6 +826,8 @@ void TestReport::htmlChartsReadable_data() {
     QTest::newRow("one slow among fast, short run") << QList<int>{20, 90, 150, 340} << 3000 << 2;
     QTest::newRow("one slow among fast, longer run") << QList<int>{25, 60, 120, 300} << 2600 << 8;
     QTest::newRow("one load each") << QList<int>{5, 7, 9, 11} << 1200 << 1;
+    // Two loads in all: the count axes go to 2.
+    QTest::newRow("one address, two loads") << QList<int>{} << 800 << 2;
 }
 
 // Each address's load times on a scale of its own, counts in whole loads, and no text of a

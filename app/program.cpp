@@ -28,6 +28,7 @@
 #include "statisticswindow.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
@@ -108,6 +109,7 @@ Program::~Program() {
 StatisticsWindow& Program::statisticsWindow() {
     if (!m_statisticsWindow) {
         m_statisticsWindow = new StatisticsWindow(*m_report, *m_clipboard, m_form.get());
+        m_statisticsWindow->setReportFolder(QFileInfo(m_results->path()).absolutePath());
     }
     return *m_statisticsWindow;
 }
@@ -161,14 +163,25 @@ void Program::showStatistics(bool activate) {
 
 // Loads that do not end well count as views, not as errors: the first of them opens the
 // statistics beside the window (without taking the focus), and "View > Statistics" counts
-// them.
+// them in the words of the statistics' columns, "HTTP errors" and "failed".
 void Program::noteFailure(const LoadRecord& record) {
-    if (record.outcome != LoadOutcome::failed && record.outcome != LoadOutcome::httpError) {
+    if (record.outcome == LoadOutcome::failed) {
+        ++m_failed;
+    } else if (record.outcome == LoadOutcome::httpError) {
+        ++m_httpErrors;
+    } else {
         return;
     }
-    ++m_failures;
-    m_form->mStatistics->setText(u"S&tatistics (%1 failed)"_s.arg(m_failures));
-    if (m_failures == 1) {
+    QStringList counts;
+    if (m_httpErrors > 0) {
+        counts.append(m_httpErrors == 1 ? u"1 HTTP error"_s
+                                        : u"%1 HTTP errors"_s.arg(m_httpErrors));
+    }
+    if (m_failed > 0) {
+        counts.append(u"%1 failed"_s.arg(m_failed));
+    }
+    m_form->mStatistics->setText(u"S&tatistics (%1)"_s.arg(counts.join(u", "_s)));
+    if (failures() == 1) {
         showStatistics(false);
     }
 }

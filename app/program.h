@@ -76,7 +76,7 @@ public:
     // Shows it beside the main window; `activate` gives it the focus, as the menu does.
     void showStatistics(bool activate = true);
     // Loads that failed or got an error status, so far.
-    int failures() const { return m_failures; }
+    int failures() const { return m_failed + m_httpErrors; }
 
 private:
     void connectControls();
@@ -106,5 +106,6 @@ private:
     std::unique_ptr<FrmBrowser> m_form;
     Clipboard* m_clipboard = nullptr;
     StatisticsWindow* m_statisticsWindow = nullptr; // a child window of the form
-    int m_failures = 0;
+    int m_failed = 0;     // loads that failed, as the statistics' Failed column counts them
+    int m_httpErrors = 0; // and those that got an error status
 };

@@ -113,6 +113,7 @@ FrmBrowser::FrmBrowser(BrowserControl* webControl, QWidget* parent)
     // A text box binds some of the menus' keys itself (Ctrl+E moves to the line's end): the
     // menu keys must win wherever the focus is, the browser included.
     qApp->installEventFilter(this);
+    clipCanvas();
     // The browser comes first in the focus order, and has the focus when the window opens.
     WebControl->setFocus();
 
@@ -355,6 +356,17 @@ bool FrmBrowser::isMenuShortcut(const QKeyEvent* key) const {
                        [&pressed](const QKeySequence& shortcut) { return shortcut == pressed; });
 }
 
+// The capture canvas keeps its size and picture from capture to capture, but shows only
+// beneath the browser: once the window shrinks, the canvas reaches past the browser, and the
+// page and graph it holds would show in the margin right of and below it.
+void FrmBrowser::clipCanvas() {
+    const QRect beneath = WebControl->geometry().intersected(docbgrd->geometry());
+    // An empty mask would be none at all: a canvas wholly outside the browser is masked to a
+    // point outside itself.
+    docbgrd->setMask(beneath.isEmpty() ? QRegion(-1, -1, 1, 1)
+                                       : QRegion(beneath.translated(-docbgrd->pos())));
+}
+
 bool FrmBrowser::eventFilter(QObject* watched, QEvent* event) {
     const auto type = event->type();
     if (type == QEvent::ShortcutOverride) {
@@ -364,6 +376,9 @@ bool FrmBrowser::eventFilter(QObject* watched, QEvent* event) {
             event->ignore();
             return true;
         }
+    } else if ((watched == WebControl || watched == docbgrd) &&
+               (type == QEvent::Resize || type == QEvent::Move)) {
+        clipCanvas();
     } else if (watched == m_client && type == QEvent::Resize) {
         // The info strip is docked to the top: it always spans the client width.
         picAddress->resize(m_client->width(), picAddress->height());

@@ -136,6 +136,7 @@ protected:
 
 private:
     void buildControls(QWidget* client);
+    void clipCanvas();
     void buildInfoStrip();
     void buildSnapshotPanel();
     void buildTabOrder();

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -34,6 +35,8 @@ constexpr int httpErrorsColumn = 3;
 constexpr int cutOffColumn = 5;
 // An address keeps its host and the end of its path in sight, in this much at most.
 constexpr int maxAddressWidth = 360;
+// ...and in a narrow window, at least this much.
+constexpr int minAddressWidth = 120;
 
 // The figures of a row, by column (the address's column holds none).
 std::vector<std::optional<double>> rowFigures(const AddressStatistics& stats) {
@@ -184,6 +187,36 @@ void StatisticsWindow::refresh() {
     if (m_table->columnWidth(0) < width) {
         m_table->setColumnWidth(0, width);
     }
+    if (isVisible()) {
+        fitAddressColumn();
+    }
+}
+
+void StatisticsWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (isVisible()) {
+        fitAddressColumn();
+    }
+}
+
+void StatisticsWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    layout()->activate(); // the table's size for this window's, before it is measured
+    fitAddressColumn();
+}
+
+// A window too narrow for the whole table still shows why it opened: the address gives up
+// width, down to a floor, until the counts of loads that did not end well are in view.
+void StatisticsWindow::fitAddressColumn() {
+    const int room = m_table->viewport()->width();
+    int counts = 0;
+    for (int column = 1; column <= cutOffColumn; ++column) {
+        counts += m_table->columnWidth(column);
+    }
+    const int width = std::max(minAddressWidth, room - counts);
+    if (m_table->columnWidth(0) > width) {
+        m_table->setColumnWidth(0, width);
+    }
 }
 
 int StatisticsWindow::widthNeeded() const {
@@ -216,12 +249,17 @@ bool StatisticsWindow::saveReport(const QString& path, QString* reason) const {
     return writeWholeFile(path, htmlReport(m_report).toUtf8(), reason);
 }
 
+QString StatisticsWindow::reportStartPath() const {
+    const QDir folder = !m_reportFolder.isEmpty() && QFileInfo(m_reportFolder).isDir()
+                            ? QDir(m_reportFolder)
+                            : QDir::home();
+    return folder.absoluteFilePath(u"vantrel-report-%1.html"_s.arg(
+        QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s)));
+}
+
 void StatisticsWindow::chooseReportFile() {
-    const QString path = QFileDialog::getSaveFileName(
-        this, u"Save Report"_s,
-        QDir::home().filePath(u"vantrel-report-%1.html"_s.arg(
-            QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s))),
-        u"HTML files (*.html)"_s);
+    const QString path = QFileDialog::getSaveFileName(this, u"Save Report"_s, reportStartPath(),
+                                                      u"HTML files (*.html)"_s);
     if (path.isEmpty()) {
         return;
     }

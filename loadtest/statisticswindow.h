@@ -33,9 +33,17 @@ public:
     void sortByColumn(int column, Qt::SortOrder order);
     // The width the table's columns need, the window's frame included.
     int widthNeeded() const;
+    // Where "Save Report..." starts: the run's results folder where it exists, else home.
+    void setReportFolder(const QString& folder) { m_reportFolder = folder; }
+    QString reportStartPath() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();
+    void fitAddressColumn();
     void headingClicked(int column);
     void chooseReportFile();
 
@@ -46,4 +54,5 @@ private:
     QLabel* m_busy = nullptr;
     std::optional<int> m_sortColumn; // none: the order the addresses were first seen in
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QString m_reportFolder;
 };

@@ -78,6 +78,8 @@ void SiteListFile::SiteSaveList(const QString& path) {
 }
 
 void SiteListFile::mOpen_Click() {
+    // An Open is a request of its own: a missing file is said at each one, not only the first.
+    m_saidMissing.clear();
     SiteLoadList(commandPath());
 }
 

@@ -31,10 +31,15 @@ double niceStep(double top, int ticks) {
     return 10 * magnitude;
 }
 
+// About how wide a tick's text is drawn (11 px sans-serif), for keeping labels apart.
+double textWidth(const QString& text) {
+    return 6.5 * static_cast<double>(text.size());
+}
+
 // A chart's frame: the plotting area is (left, top) to (left + width, top + height).
 struct Frame {
     double left = 56;
-    double top = 10;
+    double top = 24; // room above the plot for the unit, clear of the top tick's figure
     double width = 860;
     double height = 170;
     double total() const { return left + width + 20; }
@@ -47,19 +52,35 @@ QString svgOpen(const Frame& frame, const QString& label) {
                label.toHtmlEscaped(), number(frame.total()), number(frame.bottom() + 30));
 }
 
-// The y axis from 0 to `top` with its unit, and grid lines.
-QString yAxis(const Frame& frame, double top, const QString& unit) {
+// A y axis: from 0 to `top` in steps of `step`.
+struct Scale {
+    double top;
+    double step;
+};
+
+// A scale that shows values up to `most`: its top the first round step at or above it. A
+// count's steps are whole: no axis of loads reads 0.5.
+Scale scaleFor(double most, bool whole) {
+    double step = niceStep(std::max(most, whole ? 1.0 : 1e-9), 4);
+    if (whole) {
+        step = std::max(1.0, std::ceil(step));
+    }
+    return {std::max(step, step * std::ceil(most / step - 1e-9)), step};
+}
+
+// The y axis with its unit above it, and grid lines.
+QString yAxis(const Frame& frame, Scale scale, const QString& unit) {
     QString svg;
-    const double step = niceStep(top, 4);
-    for (double v = 0; v <= top * 1.0001; v += step) {
-        const double y = frame.bottom() - v / top * frame.height;
+    const int decimals = scale.step < 1 ? 2 : 0;
+    for (double v = 0; v <= scale.top * 1.0001; v += scale.step) {
+        const double y = frame.bottom() - v / scale.top * frame.height;
         svg += u"<line class=\"grid\" x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%2\"/>"
                u"<text class=\"tick\" x=\"%4\" y=\"%5\" text-anchor=\"end\">%6</text>\n"_s.arg(
                    number(frame.left), number(y, 1), number(frame.left + frame.width),
-                   number(frame.left - 4), number(y + 4, 1), number(v, step < 1 ? 2 : 0));
+                   number(frame.left - 4), number(y + 4, 1), number(v, decimals));
     }
-    svg += u"<text class=\"tick\" x=\"4\" y=\"%1\">%2</text>\n"_s.arg(number(frame.top + 4),
-                                                                      unit.toHtmlEscaped());
+    svg += u"<text class=\"tick unit\" x=\"4\" y=\"%1\">%2</text>\n"_s.arg(number(frame.top - 10),
+                                                                           unit.toHtmlEscaped());
     return svg;
 }
 
@@ -198,11 +219,6 @@ QString htmlReport(const Report& report) {
     const std::vector<Report::Point>& points = report.points();
     const std::size_t every =
         points.size() > maxMarks ? (points.size() + maxMarks - 1) / maxMarks : 1;
-    double topMs = 1;
-    for (const Report::Point& point : points) {
-        topMs = std::max(topMs, static_cast<double>(point.ms));
-    }
-    topMs = niceStep(topMs, 4) * std::ceil(topMs / niceStep(topMs, 4));
     html +=
         u"<h2>Load time over the run</h2>\n<p class=\"legend\"><span><i class=\"swatch\" "
         u"style=\"background:#2f6fba\"></i>ok</span><span><i class=\"swatch\" "
@@ -210,6 +226,10 @@ QString htmlReport(const Report& report) {
         u"style=\"background:#c62828\"></i>failed</span><span><i class=\"swatch\" "
         u"style=\"border:1px solid #777\"></i>cut off (at the cut)</span><span><i "
         u"class=\"swatch\" style=\"background:#f6d6a8\"></i>host busy above 90 %</span></p>\n"_s;
+    html += u"<p class=\"note\">Each address has a time scale of its own, fitted to its "
+            u"slowest load, so that a fast page is not flattened by a slow one: read the axis "
+            u"before comparing two charts. All share the run's time line; the histogram of "
+            u"load times below puts every load on one scale.</p>\n"_s;
     if (every > 1) {
         html += u"<p class=\"note\">%1 loads: every %2th is drawn.</p>\n"_s.arg(points.size())
                     .arg(every);
@@ -219,9 +239,13 @@ QString htmlReport(const Report& report) {
         const QString& address = statistics.rows()[row].address;
         html += u"<h3 class=\"address\">%1</h3>\n"_s.arg(address.toHtmlEscaped());
         QString svg = svgOpen(frame, u"Load time over the run: "_s + address);
-        // Busy spans, merged.
+        // Busy spans, merged; the scale of this address's own loads.
         std::vector<std::pair<qint64, qint64>> spans;
+        double slowest = 1;
         for (const Report::Point& point : points) {
+            if (point.address == static_cast<int>(row)) {
+                slowest = std::max(slowest, static_cast<double>(point.ms));
+            }
             if (point.busy && point.address == static_cast<int>(row)) {
                 spans.emplace_back(point.startMs, point.startMs + std::max<qint64>(point.ms, 1));
             }
@@ -243,7 +267,9 @@ QString htmlReport(const Report& report) {
                 number(xOf(from), 1), number(frame.top),
                 number(std::max(1.0, xOf(to) - xOf(from)), 1), number(frame.height));
         }
-        svg += yAxis(frame, topMs, u"ms"_s);
+        const Scale scale = scaleFor(slowest, false);
+        const double topMs = scale.top;
+        svg += yAxis(frame, scale, u"ms"_s);
         std::size_t index = 0;
         for (const Report::Point& point : points) {
             if (point.address != static_cast<int>(row) || index++ % every != 0) {
@@ -268,9 +294,10 @@ QString htmlReport(const Report& report) {
         for (double value : ms) {
             ++counts[static_cast<std::size_t>(value / width)];
         }
-        const int most = *std::max_element(counts.begin(), counts.end());
+        const Scale scale = scaleFor(*std::max_element(counts.begin(), counts.end()), true);
+        const double most = scale.top;
         QString svg = svgOpen(frame, u"Load times of the loads that ended"_s);
-        svg += yAxis(frame, most, u"loads"_s);
+        svg += yAxis(frame, scale, u"loads"_s);
         const double barWidth = frame.width / static_cast<double>(counts.size());
         for (std::size_t i = 0; i < counts.size(); ++i) {
             const double h = static_cast<double>(counts[i]) / most * frame.height;
@@ -282,8 +309,11 @@ QString htmlReport(const Report& report) {
                             number((i + 1) * width))
                        .arg(counts[i]);
         }
-        for (std::size_t i = 0; i < counts.size();
-             i += std::max<std::size_t>(1, counts.size() / 8)) {
+        // Labels a widest one's width and a gap apart, at most eight of them.
+        const double labelWidth = textWidth(number((counts.size() - 1) * width) + u" ms"_s) + 12;
+        const auto stride = std::max<std::size_t>(
+            {1, counts.size() / 8, static_cast<std::size_t>(std::ceil(labelWidth / barWidth))});
+        for (std::size_t i = 0; i < counts.size(); i += stride) {
             svg += u"<text class=\"tick\" x=\"%1\" y=\"%2\" text-anchor=\"middle\">%3 ms</text>\n"_s
                        .arg(number(frame.left + i * barWidth, 1), number(frame.bottom() + 16),
                             number(i * width));
@@ -299,8 +329,9 @@ QString htmlReport(const Report& report) {
         for (const Report::Slice& slice : slices) {
             most = std::max(most, slice.loads);
         }
+        const Scale scale = scaleFor(most, true);
         QString svg = svgOpen(frame, u"Outcomes over time"_s);
-        svg += yAxis(frame, most, u"loads"_s);
+        svg += yAxis(frame, scale, u"loads"_s);
         const double sliceSeconds = Report::sliceMs / 1000.0;
         const double runSlices = std::max(1.0, std::ceil(seconds / sliceSeconds));
         const double barWidth = frame.width / runSlices;
@@ -312,7 +343,7 @@ QString htmlReport(const Report& report) {
                                               {slice.httpErrors, u"http-error"_s},
                                               {slice.failed, u"failed"_s},
                                               {slice.cutOff, u"cut-off"_s}}) {
-                const double h = static_cast<double>(count) / most * frame.height;
+                const double h = static_cast<double>(count) / scale.top * frame.height;
                 if (count > 0) {
                     svg +=
                         u"<rect class=\"%1\" x=\"%2\" y=\"%3\" width=\"%4\" height=\"%5\"><title>"

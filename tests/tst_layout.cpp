@@ -6,6 +6,7 @@
 #include "picturebox.h"
 #include "settingstable.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
@@ -27,6 +28,7 @@ private slots:
     void presetStoresWidthThenHeight();
     void presetWhileMaximized();
     void storedSizeFitsTheScreen();
+    void shrinkingLeavesTheMarginBare();
 
 private:
     void setInner(int widthPixels, int heightPixels);
@@ -163,6 +165,49 @@ void TestLayout::storedSizeFitsTheScreen() {
              u" %1"_s.arg(screen.width() * 15));
     QCOMPARE(settings::read(*m_harness->store, settings::height, {}),
              u" %1"_s.arg(screen.height() * 15));
+}
+
+// A capture at a large size leaves the canvas beneath the browser as large as it was; once the
+// window shrinks (Ctrl+F3, a capture, Ctrl+F2, Ctrl+F1), the margin right of and below the
+// browser shows the window's background, not the page and graph the canvas holds.
+void TestLayout::shrinkingLeavesTheMarginBare() {
+    FrmBrowser& form = m_harness->form();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    const auto key = [&form](Qt::Key k) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &form, k, Qt::ControlModifier);
+    };
+    key(Qt::Key_F3);
+    QTRY_COMPARE(form.frameGeometry().size(), QSize(1024, 768));
+    QTRY_VERIFY(form.WebControl->width() > 900);
+    PictureBox* canvas = form.docbgrd;
+    const QSize captured = form.WebControl->size() - QSize(1, 1);
+    QImage picture(captured, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    canvas->resize(captured);
+    canvas->setPicture(picture);
+    key(Qt::Key_F2);
+    QTRY_COMPARE(form.frameGeometry().size(), QSize(800, 600));
+    key(Qt::Key_F1);
+    QTRY_COMPARE(form.frameGeometry().size(), QSize(640, 480));
+    QTRY_VERIFY(form.WebControl->width() < 640);
+    QCOMPARE(canvas->size(), captured); // the canvas keeps its size until the next capture
+
+    QWidget* client = form.centralWidget();
+    const QImage shown = client->grab().toImage();
+    const QRect browser = form.WebControl->geometry();
+    const QColor background = client->palette().color(QPalette::Window);
+    QVERIFY(browser.right() < client->width() - 1 && browser.bottom() < client->height() - 1);
+    int stray = 0;
+    for (int y = browser.top(); y < client->height(); ++y) {
+        for (int x = 0; x < client->width(); ++x) {
+            if (!browser.contains(x, y) && shown.pixelColor(x, y) != background) {
+                ++stray;
+            }
+        }
+    }
+    QCOMPARE(stray, 0);
 }
 
 QTEST_MAIN(TestLayout)

@@ -7,6 +7,7 @@
 #include "loadstats.h"
 #include "picturebox.h"
 #include "recorder.h"
+#include "resultsfile.h"
 #include "statisticswindow.h"
 
 #include <QAction>
@@ -34,6 +35,8 @@ private slots:
     void resultsThatCannotBeWrittenAreSaidOnce();
     void firstFailedLoadShowsTheStatistics();
     void statisticsBesideTheWindow();
+    void narrowStatisticsShowWhyTheyOpened();
+    void reportIsSavedBesideTheResults();
 
 private:
     static int barHeight(FrmBrowser& form, int column);
@@ -199,13 +202,21 @@ void TestLoadStats::firstFailedLoadShowsTheStatistics() {
     StatisticsWindow& statistics = harness.program->statisticsWindow();
     QVERIFY(statistics.isVisible());
     QCOMPARE(QApplication::activeWindow(), &form);
-    QCOMPARE(form.mStatistics->text(), u"S&tatistics (1 failed)"_s);
+    QCOMPARE(form.mStatistics->text(), u"S&tatistics (1 HTTP error)"_s);
     QCOMPARE(form.ErrorCount->text(), u"0"_s); // that counter keeps its meaning
 
     statistics.close(); // the user has seen it
     harness.fake().end(LoadOutcome::failed);
     QVERIFY(!statistics.isVisible());
-    QCOMPARE(form.mStatistics->text(), u"S&tatistics (2 failed)"_s);
+    QCOMPARE(form.mStatistics->text(), u"S&tatistics (1 HTTP error, 1 failed)"_s);
+    harness.fake().end(LoadOutcome::httpError);
+    harness.fake().end(LoadOutcome::failed);
+    QCOMPARE(form.mStatistics->text(), u"S&tatistics (2 HTTP errors, 2 failed)"_s);
+    // The menu counts what the table's columns count.
+    const QString table = statistics.asText();
+    const QString total = table.section(u'\n', -2, -2);
+    QCOMPARE(total.section(u'\t', 3, 4), u"2\t2"_s);
+    QCOMPARE(table.section(u'\n', 0, 0).section(u'\t', 3, 4), u"HTTP errors\tFailed"_s);
 }
 
 // On a 1600 px screen the statistics open beside the main window, not over it, with columns as
@@ -240,6 +251,45 @@ void TestLoadStats::statisticsBesideTheWindow() {
                                 .arg(table->columnWidth(column))
                                 .arg(needed)));
     }
+}
+
+// Opened by a failed load where only about 470 px are free, the statistics show the columns
+// that say why without scrolling: the address gives up its width first.
+void TestLoadStats::narrowStatisticsShowWhyTheyOpened() {
+    Harness harness;
+    FrmBrowser& form = harness.form();
+    harness.fake().url = u"http://127.0.0.1/a/rather/long/address/of/a/page/that/fails.html"_s;
+    QVERIFY(input::showActive(&form));
+    // Near the bottom right corner: no room below, about 470 px to the right.
+    const QRect room = form.screen()->availableGeometry();
+    const QRect frame = form.frameGeometry();
+    form.move(room.right() - 8 - 470 - frame.width() + 1 - (frame.x() - form.x()),
+              room.bottom() - frame.height() + 1);
+    QTRY_VERIFY(form.frameGeometry().bottom() >= room.bottom() - 20);
+    harness.fake().end(LoadOutcome::failed);
+    StatisticsWindow& statistics = harness.program->statisticsWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&statistics));
+    QVERIFY2(statistics.frameGeometry().width() <= 520,
+             qPrintable(QString::number(statistics.frameGeometry().width())));
+    QTableWidget* table = statistics.table();
+    const int shown = table->viewport()->width();
+    for (const int column : {4, 5}) { // Failed, Cut off
+        const int right = table->columnViewportPosition(column) + table->columnWidth(column);
+        QVERIFY2(right <= shown,
+                 qPrintable(u"column %1 ends at %2 of %3 px"_s.arg(column).arg(right).arg(shown)));
+    }
+    QVERIFY(table->columnWidth(0) >= 100); // the address keeps some of itself
+}
+
+// "Save Report..." starts in the folder the run's results are written to.
+void TestLoadStats::reportIsSavedBesideTheResults() {
+    Harness harness;
+    harness.fake().end(LoadOutcome::ok);
+    const QFileInfo results(harness.program->results().path());
+    QTRY_VERIFY(results.dir().exists());
+    const QFileInfo start(harness.program->statisticsWindow().reportStartPath());
+    QCOMPARE(start.absolutePath(), results.absolutePath());
+    QVERIFY2(start.fileName().startsWith(u"vantrel-report-"_s), qPrintable(start.fileName()));
 }
 
 QTEST_MAIN(TestLoadStats)

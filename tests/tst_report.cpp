@@ -76,6 +76,8 @@ private slots:
     void thresholdAddresses_data();
     void thresholdAddresses();
     void jsonTimeSeriesAndJunit();
+    void htmlChartsReadable_data();
+    void htmlChartsReadable();
 
 private:
     int run(const QStringList& arguments, QString& out, QString& err) const;
@@ -774,6 +776,108 @@ void TestReport::jsonTimeSeriesAndJunit() {
     QCOMPARE(code2, 0);
     QCOMPARE(cases2, QStringList({u"http://h/a"_s, u"http://h/b"_s}));
     QCOMPARE(failures2, 2); // a has an HTTP error, b a failed load
+}
+
+namespace {
+// A chart of the HTML report as drawn: its name, the figures of its y axis, and the boxes of
+// its texts (11 px sans-serif, about 6.5 px a character).
+struct Chart {
+    QString label;
+    QList<double> yTicks;
+    QList<QRectF> boxes;
+    QStringList texts;
+};
+
+QList<Chart> chartsOf(const QString& html) {
+    QList<Chart> charts;
+    static const QRegularExpression svgs(u"<svg role=\"img\" aria-label=\"([^\"]*)\"(.*?)</svg>"_s,
+                                         QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression texts(
+        u"<text class=\"tick[^\"]*\" x=\"([-0-9.]+)\" y=\"([-0-9.]+)\"( text-anchor=\"(\\w+)\")?>"
+        u"([^<]*)</text>"_s);
+    for (auto svg = svgs.globalMatch(html); svg.hasNext();) {
+        const auto s = svg.next();
+        Chart chart{s.captured(1), {}, {}, {}};
+        for (auto text = texts.globalMatch(s.captured(2)); text.hasNext();) {
+            const auto t = text.next();
+            const double width = 6.5 * static_cast<double>(t.captured(5).size());
+            const double x = t.captured(1).toDouble();
+            const QString anchor = t.captured(4);
+            const double left = anchor == u"end"_s      ? x - width
+                                : anchor == u"middle"_s ? x - width / 2
+                                                        : x;
+            chart.boxes.append(QRectF(left, t.captured(2).toDouble() - 9, width, 11));
+            chart.texts.append(t.captured(5));
+            if (anchor == u"end"_s) {
+                chart.yTicks.append(t.captured(5).toDouble());
+            }
+        }
+        charts.append(chart);
+    }
+    return charts;
+}
+} // namespace
+
+void TestReport::htmlChartsReadable_data() {
+    QTest::addColumn<QList<int>>("fastMs");
+    QTest::addColumn<int>("slowMs");
+    QTest::addColumn<int>("rounds");
+    // Four fast pages and one slow one, a load each a second.
+    QTest::newRow("one slow among fast, short run") << QList<int>{20, 90, 150, 340} << 3000 << 2;
+    QTest::newRow("one slow among fast, longer run") << QList<int>{25, 60, 120, 300} << 2600 << 8;
+    QTest::newRow("one load each") << QList<int>{5, 7, 9, 11} << 1200 << 1;
+    // Two loads in all: the count axes go to 2.
+    QTest::newRow("one address, two loads") << QList<int>{} << 800 << 2;
+}
+
+// Each address's load times on a scale of its own, counts in whole loads, and no text of a
+// chart drawn over another.
+void TestReport::htmlChartsReadable() {
+    QFETCH(QList<int>, fastMs);
+    QFETCH(int, slowMs);
+    QFETCH(int, rounds);
+    Report report;
+    qint64 at = 1'000'000;
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i <= fastMs.size(); ++i) {
+            LoadRecord record;
+            record.startMs = at;
+            at += 1000;
+            record.address = u"http://127.0.0.1/%1"_s.arg(i);
+            record.outcome = round == 1 && i == 0 ? LoadOutcome::httpError : LoadOutcome::ok;
+            record.ms = i < fastMs.size() ? fastMs[i] + round : slowMs;
+            report.add(record);
+        }
+    }
+    const QString html = report.render(u"html"_s);
+    const QList<Chart> charts = chartsOf(html);
+    QCOMPARE(charts.size(), fastMs.size() + 3);
+    for (const Chart& chart : charts) {
+        QVERIFY2(!chart.yTicks.isEmpty(), qPrintable(chart.label));
+        const double top = *std::max_element(chart.yTicks.begin(), chart.yTicks.end());
+        if (chart.label.startsWith(u"Load time over the run: "_s)) {
+            const int address = chart.label.section(u'/', -1).toInt();
+            const double slowest = address < fastMs.size() ? fastMs[address] + rounds - 1 : slowMs;
+            // The axis reaches the slowest load, and not more than twice as far.
+            QVERIFY2(
+                top >= slowest && top <= 2 * slowest,
+                qPrintable(
+                    u"%1: axis to %2 for loads up to %3"_s.arg(chart.label).arg(top).arg(slowest)));
+        } else {
+            for (const double tick : chart.yTicks) {
+                QVERIFY2(tick == std::floor(tick),
+                         qPrintable(u"%1: a tick at %2 loads"_s.arg(chart.label).arg(tick)));
+            }
+        }
+        for (qsizetype i = 0; i < chart.boxes.size(); ++i) {
+            for (qsizetype j = i + 1; j < chart.boxes.size(); ++j) {
+                QVERIFY2(!chart.boxes[i].intersects(chart.boxes[j]),
+                         qPrintable(u"%1: \"%2\" over \"%3\""_s.arg(chart.label, chart.texts[i],
+                                                                    chart.texts[j])));
+            }
+        }
+    }
+    QVERIFY(html.contains(u"time scale of its own"_s));
 }
 
 QTEST_MAIN(TestReport)

@@ -8,6 +8,7 @@
 #include "sitelistformat.h"
 #include "startup.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -179,17 +180,24 @@ void TestSiteList::missingFileGivesAnEmptyList() {
     FrmBrowser& form = harness.form();
     form.cboAddress->addItems({u"old"_s});
     form.cboAddress->setEditText(u"typed"_s);
-    form.LinkPath->setText(u"nothing-here.txt"_s);
-    form.mOpen->trigger();
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.LinkPath->setFocus();
+    form.LinkPath->clear();
+    QTest::keyClicks(QApplication::focusWidget(), u"nothing-here.txt"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(form.cboAddress->count(), 0);
     QCOMPARE(form.cboAddress->currentText(), QString());
-    // Said once, once the command has ended, and not again for the same name.
+    // Said once the command has ended, and again at the next Open of the same name: each
+    // Open is a request that deserves its answer.
     QVERIFY(harness.messages.shown.isEmpty());
     QTRY_COMPARE(harness.messages.shown.size(), 1);
     QVERIFY(harness.messages.shown[0].contains(u"nothing-here.txt\" does not exist"_s));
-    form.mOpen->trigger();
-    QTest::qWait(50);
-    QCOMPARE(harness.messages.shown.size(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+    QTRY_COMPARE(harness.messages.shown.size(), 2);
+    QCOMPARE(harness.messages.shown[1], harness.messages.shown[0]);
+    QCOMPARE(form.LinkPath->text(), u"nothing-here.txt"_s);
 }
 
 void TestSiteList::loadAtMost32767Entries() {

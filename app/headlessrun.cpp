@@ -1,5 +1,6 @@
 #include "headlessrun.h"
 
+#include "browser.h"
 #include "headlessoptions.h"
 #include "loadstatistics.h"
 #include "programinfo.h"
@@ -73,21 +74,19 @@ QString splitLine(const QList<sitelistformat::SplitLine>& split) {
     return text + u"; an address that holds a comma is read whole in double quotes"_s;
 }
 
-// A picture of the page, saved as BMP at `path`; why not, where it could not be.
-std::optional<QString> savePicture(const QImage& picture, const QString& path) {
+// A picture of the page, saved as BMP at `path`; false where it could not be, with the reason.
+bool savePicture(const QImage& picture, const QString& path, QString* reason) {
     if (picture.isNull()) {
-        return u"no picture of the page could be taken"_s;
+        *reason = u"no picture of the page could be taken"_s;
+        return false;
     }
     QBuffer bmp;
     bmp.open(QIODevice::WriteOnly);
     if (!QImageWriter(&bmp, "BMP").write(picture)) {
-        return u"the picture could not be encoded"_s;
+        *reason = u"the picture could not be encoded"_s;
+        return false;
     }
-    QString reason;
-    if (!writeWholeFile(path, bmp.data(), &reason)) {
-        return reason;
-    }
-    return std::nullopt;
+    return writeWholeFile(path, bmp.data(), reason);
 }
 
 struct User {
@@ -214,16 +213,18 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
         session.setCycle(1);
         session.siteList().setLimit(noSiteListLimit); // the whole plan, however long
         session.loadList(options.plan);
-        QObject::connect(&session, &Session::loadRecorded, &recorder,
-                         [&](const LoadRecord& record) {
-                             recorder.take(record);
-                             if (!options.quiet) {
-                                 progress.show(statistics.total());
-                             }
-                             quitOnceWritten();
-                         });
+        // Each load's line goes from its browser's tracker to the results, then the progress
+        // line shows it.
+        const LoadTracker& loads = user.browser.browser->tracker();
+        QObject::connect(&loads, &LoadTracker::lineReady, &recorder, &Recorder::take);
+        QObject::connect(&loads, &LoadTracker::lineReady, &recorder, [&] {
+            if (!options.quiet) {
+                progress.show(statistics.total());
+            }
+            quitOnceWritten();
+        });
         // The run's loads are counted as they close; their lines follow.
-        QObject::connect(&session, &Session::loadClosed, &recorder, [&] {
+        QObject::connect(&loads, &LoadTracker::closed, &recorder, [&] {
             if (options.loads && ++closedLoads >= *options.loads) {
                 finish();
             }
@@ -237,12 +238,12 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
                  picture = user.browser.picture](const LoadRecord& record) {
                     const QString path = options.snapshots + u'/' +
                                          Snapshot::snapshotName(record.address) + u".bmp"_s;
-                    const auto failure = savePicture(picture(), path);
-                    if (failure && !pictureFailureSaid) {
+                    QString reason;
+                    if (!savePicture(picture(), path, &reason) && !pictureFailureSaid) {
                         pictureFailureSaid = true;
                         progress.say(u"vantrel: cannot save the snapshot %1: %2; the run goes "
                                      u"on, and snapshots that cannot be saved are not said "
-                                     u"again"_s.arg(path, *failure));
+                                     u"again"_s.arg(path, reason));
                     }
                 });
         }

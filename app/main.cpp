@@ -2,6 +2,7 @@
 #include "clipboard.h"
 #include "commandline.h"
 #include "copiesrun.h"
+#include "engineenvironment.h"
 #include "enginepage.h"
 #include "headlessoptions.h"
 #include "headlessrun.h"
@@ -98,7 +99,7 @@ int headless(int& argc, char** argv, const QStringList& arguments) {
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool pictures = !options.snapshots.isEmpty();
-    EnginePage::prepareEnvironment();
+    engineenvironment::prepare();
     childprocesses::adoptOrphans();
     int code = exitcode::finished;
     {
@@ -137,7 +138,7 @@ int main(int argc, char* argv[]) {
         return outputWritten(
             out, err, runCommandLine(QCoreApplication::arguments().mid(1), out, err).value_or(0));
     }
-    EnginePage::prepareEnvironment();
+    engineenvironment::prepare();
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("VanTrel"));
 

@@ -83,8 +83,9 @@ Program::Program(BrowserControl* browser, Services services) {
 
     // Every load that closes is kept; a results line that cannot be written is said once,
     // after the load's end has been handled (no message waits inside it).
-    QObject::connect(&session, &Session::loadRecorded, m_recorder.get(), &Recorder::take);
-    QObject::connect(&session, &Session::loadRecorded, &form,
+    const LoadTracker& loads = browser->browser().tracker();
+    QObject::connect(&loads, &LoadTracker::lineReady, m_recorder.get(), &Recorder::take);
+    QObject::connect(&loads, &LoadTracker::lineReady, &form,
                      [this](const LoadRecord& record) { noteFailure(record); });
     QObject::connect(
         m_recorder.get(), &Recorder::writeFailed, &form,
@@ -205,9 +206,6 @@ void Program::connectControls() {
     QObject::connect(
         &browser, &Browser::NavigateComplete2, form,
         [this] { m_navigateComplete->WebControl_NavigateComplete2(); }, Qt::QueuedConnection);
-    QObject::connect(
-        m_session.get(), &Session::downloadComplete, form,
-        [this](const LoadRecord& record) { m_stats->WebControl_DownloadComplete(record); });
     QObject::connect(form->LinkPath, &QLineEdit::textChanged, form,
                      [this] { m_siteList->LinkPath_Change(); });
     QObject::connect(form->interval, &QLineEdit::textChanged, form,

@@ -8,6 +8,7 @@
 #include "processstarter.h"
 #include "program.h"
 #include "snapshot.h"
+#include "engineenvironment.h"
 #include "webenginebrowser.h"
 
 #include <QApplication>
@@ -42,7 +43,7 @@ public:
 } // namespace
 
 int main(int argc, char* argv[]) {
-    WebEngineBrowser::prepareEnvironment();
+    engineenvironment::prepare();
     QApplication application(argc, argv);
     const QString page = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
 

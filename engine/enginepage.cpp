@@ -1,10 +1,12 @@
 #include "enginepage.h"
 
+#include "figurereader.h"
 #include "navigationaddress.h"
+#include "pagescripts.h"
 #include "quietpage.h"
+#include "rendererwatchdog.h"
 #include "usercookies.h"
 
-#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QWebEngineDownloadRequest>
@@ -14,10 +16,6 @@
 #include <QWebEngineScriptCollection>
 
 #include <chrono>
-#include <csignal>
-
-#include <sys/types.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -25,102 +23,8 @@ using namespace std::chrono_literals;
 Q_LOGGING_CATEGORY(engineLog, "vantrel.engine", QtWarningMsg)
 
 namespace {
-// A question the renderer has left unanswered this long when the next navigation comes
-// means its page's script holds it.
-constexpr qint64 hungAfterMs = 500;
-// After its last load closed, a page is watched this long for a script that holds it.
-constexpr qint64 watchAfterCloseMs = 5000;
-// How long a page may take to reach the view after its load ended before it closes anyway
-// (a page that never paints, a hidden view).
-constexpr qint64 maxPaintWaitMs = 1000;
-// From the engine's stop of a navigation to its word that the navigation was a download (a few
-// milliseconds).
-constexpr auto downloadNamedWithin = 300ms;
 // From the question for a site's service workers to the answer.
 constexpr auto workersAnswerWithin = 100ms;
-// From the renderer's frame to the view's picture.
-constexpr auto displayLag = 40ms;
-
-// What the program follows of each document from its creation, in a world of the program's
-// own that the page can neither see nor change: the largest contentful paint candidate, the
-// layout shifts as Web Vitals count them (the largest burst: shifts less than 1 s apart, a
-// burst at most 5 s long, none right after the user's input), the resources asked for with
-// their bytes (Resource Timing, which lists the requests that failed too), and the resources
-// that failed to load (an element's error event: a network error or an error status).
-const QString observerScript = uR"(
-(() => {
-  const v = window.__vantrel = { lcp: -1, cls: 0, burst: 0, first: -1, last: -1,
-                                 resources: 0, bytes: 0, failed: 0 };
-  const observe = (type, take) => {
-    try { new PerformanceObserver(list => list.getEntries().forEach(take))
-              .observe({type, buffered: true}); } catch (e) {}
-  };
-  observe('largest-contentful-paint', e => { v.lcp = e.startTime; });
-  observe('layout-shift', e => {
-    if (e.hadRecentInput) return;
-    if (v.burst > 0 && (e.startTime - v.last > 1000 || e.startTime - v.first > 5000)) v.burst = 0;
-    if (v.burst === 0) v.first = e.startTime;
-    v.burst += e.value; v.last = e.startTime;
-    v.cls = Math.max(v.cls, v.burst);
-  });
-  observe('resource', e => {
-    // The browser's own fetch of the site's icon is no resource of the page's.
-    if (e.initiatorType === 'other' && /\/favicon\.ico$/.test(new URL(e.name).pathname)) return;
-    v.resources++; v.bytes += e.transferSize || 0;
-  });
-  addEventListener('error', e => {
-    const t = e.target;
-    if (t && t !== window && (t.src || t.href)) v.failed++;
-  }, true);
-})();
-)"_s;
-
-// The document's Navigation Timing and what the observer gathered, read at the close and again
-// when the page is left.
-const QString figuresScript = uR"(
-(() => {
-  const e = performance.getEntriesByType('navigation')[0];
-  if (!e) return null;
-  const v = window.__vantrel;
-  const fcp = performance.getEntriesByName('first-contentful-paint')[0];
-  return [performance.timeOrigin, e.responseStart, e.domContentLoadedEventEnd, e.loadEventEnd,
-          e.transferSize, fcp ? fcp.startTime : -1, v ? v.lcp : -1, v ? v.cls : -1,
-          v ? v.resources : -1, v ? v.failed : -1, v ? v.bytes : -1];
-})()
-)"_s;
-
-// A figure the page measured: none where it was not (-1).
-std::optional<double> measuredValue(const QVariant& value) {
-    const double number = value.toDouble();
-    return number >= 0 ? std::optional<double>(number) : std::nullopt;
-}
-
-// The figures in the figures script's answer: none where the page has no Navigation Timing.
-LoadTracker::Figures figuresOf(const QVariant& answer) {
-    LoadTracker::Figures figures;
-    const QVariantList timing = answer.toList();
-    if (timing.size() != 11 || timing.at(1).toDouble() <= 0) {
-        return figures;
-    }
-    figures.timeOrigin = timing.at(0).toDouble();
-    figures.ttfbMs = timing.at(1).toDouble();
-    figures.domMs = timing.at(2).toDouble();
-    figures.loadMs = timing.at(3).toDouble();
-    figures.bytes = timing.at(4).toLongLong();
-    figures.fcpMs = measuredValue(timing.at(5));
-    figures.lcpMs = measuredValue(timing.at(6));
-    figures.cls = measuredValue(timing.at(7));
-    if (const auto count = measuredValue(timing.at(8))) {
-        figures.resources = static_cast<int>(*count);
-    }
-    if (const auto count = measuredValue(timing.at(9))) {
-        figures.failedResources = static_cast<int>(*count);
-    }
-    if (const auto count = measuredValue(timing.at(10))) {
-        figures.resourceBytes = static_cast<qint64>(*count);
-    }
-    return figures;
-}
 
 LoadTracker::Request requestOf(QWebEnginePage::NavigationType type) {
     switch (type) {
@@ -132,96 +36,52 @@ LoadTracker::Request requestOf(QWebEnginePage::NavigationType type) {
         return LoadTracker::Request::page;
     }
 }
-
-// Adds a feature to the engine's flags: to the user's own switch when they give one (of two
-// switches of a name, the engine would take only the last), else as a switch of its own.
-void addFeature(QByteArray& flags, const QByteArray& switchName, const QByteArray& feature) {
-    if (flags.contains(feature)) {
-        return;
-    }
-    const qsizetype at = flags.indexOf(switchName);
-    if (at < 0) {
-        flags.append(flags.isEmpty() ? "" : " ").append(switchName + feature);
-        return;
-    }
-    const qsizetype valueEnd = flags.indexOf(' ', at);
-    flags.insert(valueEnd < 0 ? flags.size() : valueEnd, ',' + feature);
-}
 } // namespace
 
-void EnginePage::prepareEnvironment(bool pictures) {
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    }
-    // The engine keeps showing the previous page of a site until the next one has painted
-    // text or images, for up to half a second: a snapshot would picture the old page. Where
-    // pictures are taken, the view should show what the site has delivered, so that holding is
-    // switched off. (Without it the engine paints no page in a view that is not shown: a run
-    // without a window and without pictures keeps it, and its pages paint.)
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (pictures) {
-        addFeature(flags, "--disable-features=", "PaintHolding");
-    }
-    // Each renderer keeps the stylesheets, scripts and images it loaded in a memory of its own,
-    // apart from the profile's cache, and gives them to the next page that asks for the same
-    // address, so that a second view of a page asked the server for the page alone. Kept
-    // for each page on its own, they are asked for again as a first visit asks for them;
-    // with the browser cache chosen, the profile's cache still answers them.
-    addFeature(flags, "--enable-features=", "ScopeMemoryCachePerContext");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-    // The view is drawn by a Qt Quick scene inside the window. With OpenGL (software OpenGL on
-    // most test machines) every change of a text box recomposes the whole window through it:
-    // the one-second counter alone cost about 1 % of a core. Drawn in software, the window
-    // repaints only what changed (0.1 %) and a page load costs half the CPU time. A user who
-    // needs the engine's OpenGL (WebGL pages) sets QT_QUICK_BACKEND themselves.
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
-        qputenv("QT_QUICK_BACKEND", "software");
-    }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
-
-EnginePage::EnginePage(QObject* parent) : Browser(parent), m_cookies(new UserCookies(this)) {
-    m_clock.start();
-    connect(&m_tracker, &LoadTracker::navigationCommitted, this, [this] {
-        m_documentShown = true;
+EnginePage::EnginePage(QObject* parent)
+    : Browser(parent), m_cookies(new UserCookies(this)),
+      m_watchdog(new RendererWatchdog(tracker(), this)),
+      m_reader(new FigureReader(tracker(), this)) {
+    LoadTracker& loads = tracker();
+    connect(&loads, &LoadTracker::navigationCommitted, this, [this] {
+        m_watchdog->setDocumentShown(true);
         emit NavigateComplete2();
     });
-    connect(&m_tracker, &LoadTracker::loadEnded, this, &EnginePage::onLoadEnded);
-    connect(&m_tracker, &LoadTracker::finalWanted, this, &EnginePage::readFinal);
-    connect(&m_tracker, &LoadTracker::lineReady, this, &Browser::lineReady);
-    connect(&m_tracker, &LoadTracker::closed, this, [this](const LoadRecord& record) {
-        m_measuring = 0;
-        m_stopped = 0;
-        m_download.clear();
-        m_paintPoll.stop();
-        m_rendererWait.stop();
+    connect(&loads, &LoadTracker::loadEnded, this, [this] {
+        m_watchdog->navigationDone();
         m_startWait.stop();
-        m_lastClose = m_clock.elapsed();
-        askForWorkers();
-        emit loadClosed(record);
     });
+    connect(&loads, &LoadTracker::closed, this, &EnginePage::onClosed);
 
     // Every network load reports its start at once, before any answer from the server.
     m_startWait.setSingleShot(true);
     m_startWait.setInterval(1s);
-    connect(&m_startWait, &QTimer::timeout, &m_tracker, &LoadTracker::nothingStarted);
-    m_asking.setInterval(250ms);
-    connect(&m_asking, &QTimer::timeout, this, &EnginePage::ask);
-    m_rendererWait.setSingleShot(true);
-    m_rendererWait.setInterval(2s);
-    connect(&m_rendererWait, &QTimer::timeout, this, [this] {
-        if (m_tracker.busy() && !m_tracker.committedYet() && m_askedAt >= 0) {
-            restartRenderer();
-        }
-    });
-    m_paintPoll.setInterval(10ms);
-    connect(&m_paintPoll, &QTimer::timeout, this, &EnginePage::checkPainted);
+    connect(&m_startWait, &QTimer::timeout, &loads, &LoadTracker::nothingStarted);
+    connect(m_watchdog, &RendererWatchdog::restarting, &m_startWait, &QTimer::stop);
 }
 
 EnginePage::~EnginePage() {
     // The page goes before its profile.
     delete m_page;
     delete m_profile;
+}
+
+void EnginePage::setPicturesWanted(bool wanted) {
+    m_reader->setPicturesWanted(wanted);
+}
+
+void EnginePage::setPaintWanted(bool wanted) {
+    m_reader->setPaintWanted(wanted);
+}
+
+// A load has closed: what waited for it stops, and the page is asked whether it left a
+// service worker.
+void EnginePage::onClosed() {
+    m_reader->loadClosed();
+    m_download.clear();
+    m_watchdog->loadClosed();
+    m_startWait.stop();
+    askForWorkers();
 }
 
 QWebEnginePage* EnginePage::page() {
@@ -245,7 +105,7 @@ void EnginePage::makePage() {
     observer.setWorldId(QWebEngineScript::ApplicationWorld);
     observer.setInjectionPoint(QWebEngineScript::DocumentCreation);
     observer.setRunsOnSubFrames(false);
-    observer.setSourceCode(observerScript);
+    observer.setSourceCode(pagescripts::observer());
     m_profile->scripts()->insert(observer);
     connect(m_profile, &QWebEngineProfile::downloadRequested, this, &EnginePage::onDownload);
     m_cookies->give(m_profile);
@@ -254,25 +114,23 @@ void EnginePage::makePage() {
     m_viewLeftState = false;
     m_page = new QuietPage(m_profile, this);
     m_engineLoading = false;
-    m_documentShown = false;
-    m_askedAt = -1; // a question to the old page's renderer is no longer waited for
-    ++m_question;
+    m_watchdog->setPage(m_page);
+    m_reader->setPage(m_page);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &EnginePage::onLoadingChanged);
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
         qCDebug(engineLog) << "url changed" << url << (m_dropEvents ? "(dropped)" : "");
         if (m_dropEvents) {
             return;
         }
-        m_askedAt = -1; // the renderer let the page through
-        m_rendererWait.stop();
-        m_tracker.committed(url);
+        m_watchdog->letThrough();
+        tracker().committed(url);
     });
     connect(m_page, &QuietPage::mainFrameNavigation, this,
             [this](const QUrl& url, QWebEnginePage::NavigationType type) {
                 qCDebug(engineLog) << "navigation" << url << type;
                 noteCredentials(url);
                 if (!m_dropEvents) {
-                    m_tracker.requested(url, requestOf(type));
+                    tracker().requested(url, requestOf(type));
                 }
             });
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
@@ -304,26 +162,22 @@ void EnginePage::noteCredentials(const QUrl& url) {
 // asked: see load().)
 void EnginePage::askForWorkers() {
     const auto idle = [this] {
-        return m_page && !m_cacheEnabled && m_documentShown && !m_tracker.busy();
+        return m_page && !m_cacheEnabled && m_watchdog->documentShown() && !tracker().busy();
     };
     QTimer::singleShot(0, this, [this, idle] {
         if (!idle()) {
             return;
         }
         // Counts the service workers of the document's site, into the program's own world.
-        m_page->runJavaScript(u"navigator.serviceWorker && navigator.serviceWorker"
-                              u".getRegistrations().then(found => { window.__vantrelWorkers = "
-                              u"found.length; }, () => {}); 0"_s,
-                              QWebEngineScript::ApplicationWorld);
+        m_page->runJavaScript(pagescripts::countWorkers(), QWebEngineScript::ApplicationWorld);
         QPointer<QuietPage> page = m_page;
         QTimer::singleShot(workersAnswerWithin, this, [this, idle, page] {
             if (page != m_page || !idle()) {
                 return;
             }
-            m_page->runJavaScript(u"window.__vantrelWorkers || 0"_s,
-                                  QWebEngineScript::ApplicationWorld,
+            m_page->runJavaScript(pagescripts::workersCounted(), QWebEngineScript::ApplicationWorld,
                                   [this, page](const QVariant& workers) {
-                                      if (page == m_page && workers.toInt() > 0) {
+                                      if (page == m_page && pagescripts::workersOf(workers) > 0) {
                                           m_viewLeftState = true;
                                       }
                                   });
@@ -343,7 +197,7 @@ void EnginePage::Navigate(const QString& text) {
         return;
     }
     if (m_page && m_pageCacheEnabled != m_cacheEnabled) {
-        m_tracker.endRun(); // nothing of the old page's is heard once it is replaced
+        tracker().endRun(); // nothing of the old page's is heard once it is replaced
         makePage();
     } else if (m_page && m_viewLeftState && !m_cacheEnabled) {
         // The last view left what a first visit has not: this one is made in a page of a
@@ -353,88 +207,44 @@ void EnginePage::Navigate(const QString& text) {
     }
     page();
     noteCredentials(*url);
-    const bool hung = rendererHung();
+    const bool hung = m_watchdog->hung();
     qCDebug(engineLog) << "navigate" << *url << (hung ? "(renderer hung)" : "");
-    m_tracker.asked(*url);
-    if (m_tracker.over()) {
+    tracker().asked(*url);
+    if (tracker().over()) {
         return; // closing the load before it ended the run: this step loads nothing
     }
-    m_asking.start();
+    m_watchdog->inUse();
     if (hung) {
-        restartRenderer();
+        m_watchdog->restart();
         return;
     }
     load(*url);
 }
 
 void EnginePage::load(const QUrl& url) {
-    // The renderer of the page shown is asked before the navigation leaves it. (A page that
-    // has shown nothing yet is not asked: a script run in its empty first document makes the
-    // engine announce the address of the navigation before it has committed.)
-    if (m_documentShown && m_page->renderProcessPid() > 0) {
-        ask();
-        m_rendererWait.start();
-    }
+    // The renderer of the page shown is asked before the navigation leaves it.
+    m_watchdog->watchNavigation();
     // While the engine still has a load open, the one that replaces it reports no start.
     const bool engineIdle = !m_engineLoading;
     m_page->load(url);
-    if (engineIdle && m_tracker.awaitingStart()) {
+    if (engineIdle && tracker().awaitingStart()) {
         m_startWait.start();
     }
 }
 
-void EnginePage::ask() {
-    const bool inUse = m_tracker.busy() ||
-                       (m_lastClose >= 0 && m_clock.elapsed() - m_lastClose < watchAfterCloseMs);
-    if (!inUse) {
-        m_asking.stop();
-        return;
-    }
-    if (!m_page || !m_documentShown || m_askedAt >= 0 || m_page->renderProcessPid() <= 0) {
-        return;
-    }
-    m_askedAt = m_clock.elapsed();
-    const quint64 question = ++m_question;
-    m_page->runJavaScript(u"0"_s, QWebEngineScript::ApplicationWorld,
-                          [this, question](const QVariant&) {
-                              if (question == m_question) {
-                                  m_askedAt = -1;
-                              }
-                          });
-}
-
-bool EnginePage::rendererHung() const {
-    return m_page && m_askedAt >= 0 && m_clock.elapsed() - m_askedAt >= hungAfterMs &&
-           m_page->renderProcessPid() > 0;
-}
-
-void EnginePage::restartRenderer() {
-    const qint64 pid = m_page ? m_page->renderProcessPid() : 0;
-    if (pid <= 0 || m_restarting) {
-        return;
-    }
-    m_restarting = true;
-    m_rendererWait.stop();
-    m_startWait.stop();
-    ::kill(static_cast<pid_t>(pid), SIGKILL);
-}
-
 void EnginePage::onRendererGone(int status, int exitCode) {
-    qCDebug(engineLog) << "renderer gone" << status << exitCode
-                       << (m_restarting ? "(restart)" : "");
-    m_askedAt = -1;
-    ++m_question; // an answer still on its way is no answer
+    const bool restarted = m_watchdog->restarted();
+    qCDebug(engineLog) << "renderer gone" << status << exitCode << (restarted ? "(restart)" : "");
     m_engineLoading = false;
-    if (m_restarting) {
+    if (restarted) {
         // Ended by the program for the load under way: that load is made again in a fresh
         // renderer; what the engine says of the ended one until then is not heard.
-        m_restarting = false;
         m_dropEvents = true;
-        const quint64 load = m_tracker.load();
-        const QUrl address = m_tracker.address();
+        const quint64 load = tracker().load();
+        const QUrl address = tracker().address();
         QTimer::singleShot(0, this, [this, load, address] {
             m_dropEvents = false;
-            if (load != 0 && m_tracker.load() == load && !m_tracker.committedYet()) {
+            if (load != 0 && tracker().load() == load && !tracker().committedYet()) {
                 this->load(address);
             }
         });
@@ -455,7 +265,7 @@ void EnginePage::onRendererGone(int status, int exitCode) {
         why = u"killed"_s;
         break;
     }
-    m_tracker.rendererGone(why);
+    tracker().rendererGone(why);
 }
 
 // The engine's word on a load: begun, or ended however it ended. A page that the server
@@ -467,12 +277,12 @@ void EnginePage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
     if (m_dropEvents) {
         return;
     }
-    m_askedAt = -1; // the engine heard from the page: it lives
+    m_watchdog->heard(); // the engine heard from the page: it lives
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         m_engineLoading = true;
         m_startWait.stop();
-        m_tracker.started(info.url());
+        tracker().started(info.url());
         return;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
         m_engineLoading = false;
@@ -493,7 +303,7 @@ void EnginePage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
     if (!end.succeeded && !end.status) {
         end.error = info.errorString();
     }
-    m_tracker.ended(end);
+    tracker().ended(end);
 }
 
 // The engine stops a navigation that brings no document (the page shown stays): the server
@@ -503,7 +313,8 @@ void EnginePage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
 // has passed. (A load that another replaced was closed when it was replaced: its stop, if the
 // engine gives one, is not the open load's.)
 void EnginePage::endWithoutDocument(const QUrl& url) {
-    if (m_tracker.phase() == LoadTracker::Phase::ended) {
+    LoadTracker& loads = tracker();
+    if (loads.phase() == LoadTracker::Phase::ended) {
         return;
     }
     LoadTracker::End end;
@@ -514,15 +325,15 @@ void EnginePage::endWithoutDocument(const QUrl& url) {
     } else {
         end.succeeded = true;
     }
-    const quint64 load = m_tracker.load();
-    m_stopped = load;
-    m_tracker.ended(end);
-    if (m_tracker.load() != load || m_tracker.phase() != LoadTracker::Phase::ended) {
-        m_stopped = 0; // the stop was not the open load's
+    const quint64 load = loads.load();
+    m_reader->stoppedWithoutDocument(load);
+    loads.ended(end);
+    if (loads.load() != load || loads.phase() != LoadTracker::Phase::ended) {
+        m_reader->stoppedWithoutDocument(0); // the stop was not the open load's
         return;
     }
     if (!m_download.isEmpty()) {
-        m_tracker.becameDownload(m_download, m_downloadType);
+        loads.becameDownload(m_download, m_downloadType);
         m_download.clear();
     }
 }
@@ -532,8 +343,8 @@ void EnginePage::endWithoutDocument(const QUrl& url) {
 void EnginePage::onDownload(QWebEngineDownloadRequest* download) {
     qCDebug(engineLog) << "download" << download->url() << download->mimeType();
     download->cancel();
-    if (m_stopped != 0 && m_stopped == m_measuring) {
-        m_tracker.becameDownload(download->url(), download->mimeType());
+    if (m_reader->stopped() != 0 && m_reader->stopped() == m_reader->measuring()) {
+        tracker().becameDownload(download->url(), download->mimeType());
     } else {
         m_download = download->url(); // named before the stop
         m_downloadType = download->mimeType();
@@ -541,14 +352,10 @@ void EnginePage::onDownload(QWebEngineDownloadRequest* download) {
 }
 
 void EnginePage::endRun() {
-    m_tracker.endForGood();
+    tracker().endForGood();
     if (m_page) {
         m_page->refuseNavigations(); // a page's own navigation under way then is not made
     }
-}
-
-void EnginePage::flushLines() {
-    m_tracker.flush();
 }
 
 Outcome<QString> EnginePage::LocationName() const {
@@ -570,93 +377,4 @@ Outcome<QString> EnginePage::LocationName() const {
 
 Outcome<QString> EnginePage::LocationURL() const {
     return m_page ? m_page->url().toString(QUrl::FullyEncoded) : QString();
-}
-
-bool EnginePage::Busy() const {
-    return m_tracker.busy();
-}
-
-// A load has ended (succeeded, failed, or with an error status). Where a view shows the page,
-// it closes once its page has reached the view: two animation frames after the load ended,
-// the renderer has produced a frame of it; the check runs in a JavaScript world of the
-// program's own, invisible to the page. Then its figures are read, and it closes.
-void EnginePage::onLoadEnded(quint64 load, bool serversDocument) {
-    m_rendererWait.stop();
-    m_startWait.stop();
-    m_measuring = load;
-    m_serversDocument = serversDocument;
-    m_sinceEnd.start();
-    if (!m_picturesWanted && !m_paintWanted) {
-        measure(load);
-        return;
-    }
-    // A view that only paints (no picture is taken of it) is asked less often.
-    m_paintPoll.setInterval(m_picturesWanted ? 10ms : 25ms);
-    m_page->runJavaScript(
-        u"requestAnimationFrame(() => requestAnimationFrame(() => { window.vantrelPainted = %1; }));"_s
-            .arg(load),
-        QWebEngineScript::ApplicationWorld);
-    m_paintPoll.start();
-}
-
-void EnginePage::checkPainted() {
-    const quint64 load = m_measuring;
-    if (load == 0 || m_sinceEnd.elapsed() > maxPaintWaitMs) {
-        m_paintPoll.stop();
-        measure(load);
-        return;
-    }
-    m_page->runJavaScript(
-        u"window.vantrelPainted === %1"_s.arg(load), QWebEngineScript::ApplicationWorld,
-        [this, load](const QVariant& painted) {
-            if (painted.toBool() && load == m_measuring && m_paintPoll.isActive()) {
-                m_paintPoll.stop();
-                QTimer::singleShot(displayLag, this, [this, load] { measure(load); });
-            }
-        });
-}
-
-void EnginePage::measure(quint64 load) {
-    if (load == 0 || load != m_measuring) {
-        return;
-    }
-    if (!m_serversDocument) {
-        if (load == m_stopped) {
-            // A download is named a moment after the engine stopped its navigation.
-            QTimer::singleShot(downloadNamedWithin, this, [this, load] {
-                if (load == m_measuring) {
-                    m_tracker.measured(load, {});
-                }
-            });
-            return;
-        }
-        m_tracker.measured(load, {});
-        return;
-    }
-    // Whatever the page does, the load closes: without figures if they do not come in time.
-    QTimer::singleShot(maxPaintWaitMs, this, [this, load] {
-        if (load == m_measuring) {
-            m_tracker.measured(load, {});
-        }
-    });
-    m_page->runJavaScript(figuresScript, QWebEngineScript::ApplicationWorld,
-                          [this, load](const QVariant& answer) {
-                              if (load == m_measuring) {
-                                  m_tracker.measured(load, figuresOf(answer));
-                              }
-                          });
-}
-
-// The page is being left (the navigation that leaves it has not been made yet): the figures of
-// a load that closed on it are read once more, for what it painted and shifted after its load
-// event. Whatever the page does, the line goes out: with the figures of the load's end if these
-// do not come in time.
-void EnginePage::readFinal(quint64 load) {
-    QTimer::singleShot(maxPaintWaitMs, this, [this, load] { m_tracker.finalMeasured(load, {}); });
-    if (!m_page) {
-        return;
-    }
-    m_page->runJavaScript(
-        figuresScript, QWebEngineScript::ApplicationWorld,
-        [this, load](const QVariant& answer) { m_tracker.finalMeasured(load, figuresOf(answer)); });
 }

@@ -12,6 +12,13 @@
 
 using namespace Qt::StringLiterals;
 
+LoadStats::LoadStats(LoadStatsView view, Session& session, LoadTimeGraph& graph,
+                     Snapshotter& snapshots)
+    : m_view(view), m_session(session), m_graph(graph), m_snapshots(snapshots) {
+    QObject::connect(&session, &Session::downloadComplete, view.timTimer,
+                     [this](const LoadRecord& record) { WebControl_DownloadComplete(record); });
+}
+
 // Each step stands on its own: one that fails is skipped and the next runs.
 void LoadStats::WebControl_DownloadComplete(const LoadRecord& record) {
     showResultCaption();

@@ -19,8 +19,8 @@ struct LoadStatsView {
 // with "Snapshot" set, a picture. Beside it runs the load-progress poll.
 class LoadStats {
 public:
-    LoadStats(LoadStatsView view, Session& session, LoadTimeGraph& graph, Snapshotter& snapshots)
-        : m_view(view), m_session(session), m_graph(graph), m_snapshots(snapshots) {}
+    // Hears the session's views itself.
+    LoadStats(LoadStatsView view, Session& session, LoadTimeGraph& graph, Snapshotter& snapshots);
 
     // A load has ended; the session has counted the view and set the load time.
     void WebControl_DownloadComplete(const LoadRecord& record);

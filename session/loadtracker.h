@@ -76,6 +76,12 @@ public:
     explicit LoadTracker(QObject* parent = nullptr);
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
+    // Who the loads are for, and what they are counted as: the user of a run of several (from
+    // 1), and the whole seconds the session's counter shows, as it changes. A load that ends
+    // (not cut off) takes the seconds counted when it closes: its record is whole at its close.
+    void setUser(std::optional<int> user) { m_user = user; }
+    void setSecondsCounted(int seconds) { m_seconds = seconds; }
+
     // The program navigates to `url`.
     void asked(const QUrl& url);
     // The engine is about to navigate the main frame to another document.
@@ -185,6 +191,8 @@ private:
     void release();
 
     Clock m_clock;
+    std::optional<int> m_user;
+    int m_seconds = 0;
     std::optional<Load> m_load;
     quint64 m_next = 0;
     bool m_over = false;

@@ -6,8 +6,7 @@
 using namespace Qt::StringLiterals;
 
 Session::Session(Browser& browser, QObject* parent) : QObject(parent), m_browser(browser) {
-    connect(&m_browser, &Browser::loadClosed, this, &Session::takeClosedLoad);
-    connect(&m_browser, &Browser::lineReady, this, &Session::takeLine);
+    connect(&m_browser.tracker(), &LoadTracker::closed, this, &Session::countView);
 }
 
 namespace {
@@ -25,7 +24,14 @@ void Session::setAddress(const QString& text) {
     change(this, m_address, text, &Session::addressChanged);
 }
 void Session::setSeconds(const QString& text) {
+    // A load time is a 16-bit value: a counter beyond it, or one that is not a number, gives 0.
+    m_browser.tracker().setSecondsCounted(textnumber::toFloor16(text).value_or(0));
     change(this, m_seconds, text, &Session::secondsChanged);
+}
+
+void Session::setUser(std::optional<int> user) {
+    m_user = user;
+    m_browser.tracker().setUser(user);
 }
 void Session::setViews(const QString& text) {
     change(this, m_views, text, &Session::viewsChanged);
@@ -104,42 +110,23 @@ void Session::endRun() {
     m_browser.endRun();
 }
 
+bool Session::linesWaiting() const {
+    return m_browser.tracker().linesWaiting();
+}
+
 void Session::flushLines() {
-    m_browser.flushLines();
+    m_browser.tracker().flush();
 }
 
-// Each step stands on its own: one that fails is skipped and the next runs.
-void Session::takeClosedLoad(const LoadRecord& closed) {
-    LoadRecord record = closed;
-    if (record.ended()) {
-        if (const auto views = textnumber::toFloor(m_views)) {
-            setViews(textnumber::plain(*views + 1));
-        }
-        // A load time is a 16-bit value: a counter beyond it gives 0.
-        const qint16 loadTime = textnumber::toFloor16(m_seconds).value_or(0);
-        setLoadTime(textnumber::plain(loadTime));
-        record.seconds = loadTime;
+// A load that ended is a view; its record carries the seconds counted for it. Each step stands
+// on its own: one that fails is skipped and the next runs.
+void Session::countView(const LoadRecord& record) {
+    if (!record.ended()) {
+        return;
     }
-    if (m_user && !record.user) {
-        record.user = m_user;
+    if (const auto views = textnumber::toFloor(m_views)) {
+        setViews(textnumber::plain(*views + 1));
     }
-    m_waiting.push_back(record);
-    if (record.ended()) {
-        emit downloadComplete(record);
-    }
-    emit loadClosed(record);
-}
-
-// A line is the record of the load that closed first among those waiting, with the figures
-// its page had when it was left; the seconds and the user are those given at the close.
-void Session::takeLine(const LoadRecord& line) {
-    LoadRecord record = line;
-    if (!m_waiting.empty()) {
-        record.seconds = m_waiting.front().seconds;
-        record.user = m_waiting.front().user;
-        m_waiting.pop_front();
-    } else if (m_user && !record.user) {
-        record.user = m_user;
-    }
-    emit loadRecorded(record);
+    setLoadTime(textnumber::plain(record.seconds.value_or(0)));
+    emit downloadComplete(record);
 }

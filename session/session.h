@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QString>
 
-#include <deque>
 #include <optional>
 
 class Browser;
@@ -55,7 +54,7 @@ public:
     void setCycle(int value);
     // The user this session is, in a run of several (from 1).
     std::optional<int> user() const { return m_user; }
-    void setUser(std::optional<int> user) { m_user = user; }
+    void setUser(std::optional<int> user);
 
     // One second has passed: the counter rises; at the delay, with cycling on, the next
     // address is loaded.
@@ -75,7 +74,7 @@ public:
     // final figures are read.
     void endRun();
     // Loads that have closed and whose lines have not gone out yet.
-    bool linesWaiting() const { return !m_waiting.empty(); }
+    bool linesWaiting() const;
     // Every waiting line goes out now, with the figures it has.
     void flushLines();
 
@@ -93,17 +92,12 @@ signals:
     // A load is about to be asked for.
     void loadStarting();
     // A load has ended (not cut off): it is a view, timed in whole seconds. Its record carries
-    // those seconds.
+    // those seconds. (Every load's record, ended or cut off, comes from the browser's tracker:
+    // `LoadTracker::closed` at its close, `LoadTracker::lineReady` for its results line.)
     void downloadComplete(const LoadRecord& record);
-    // Every load, ended or cut off, at its close (its line follows).
-    void loadClosed(const LoadRecord& record);
-    // Every load, ended or cut off, once its record is final (its page was left): the one route
-    // to the results.
-    void loadRecorded(const LoadRecord& record);
 
 private:
-    void takeClosedLoad(const LoadRecord& record);
-    void takeLine(const LoadRecord& line);
+    void countView(const LoadRecord& record);
 
     Browser& m_browser;
     SiteList m_list;
@@ -116,5 +110,4 @@ private:
     QString m_delay = QStringLiteral("5");
     int m_cycle = 0;
     std::optional<int> m_user;
-    std::deque<LoadRecord> m_waiting; // closed, as counted, until their lines come
 };

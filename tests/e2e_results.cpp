@@ -5,6 +5,7 @@
 #include "browsercontrol.h"
 #include "csvreader.h"
 #include "e2emain.h"
+#include "enginepage.h"
 #include "harness.h"
 #include "httpfixture.h"
 #include "inisettingsstore.h"
@@ -58,7 +59,7 @@ void TestResults::init() {
     m_browser = new WebEngineBrowser;
     m_harness = std::make_unique<Harness>(m_browser);
     m_records.clear();
-    connect(&m_harness->session(), &Session::loadClosed, this,
+    connect(&m_browser->page().tracker(), &LoadTracker::closed, this,
             [this](const LoadRecord& record) { m_records.append(record); });
     m_harness->program->start();
     QVERIFY(QTest::qWaitForWindowExposed(&m_harness->form()));

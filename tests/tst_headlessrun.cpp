@@ -4,7 +4,7 @@
 #include "headlessoptions.h"
 #include "headlessrun.h"
 
-#include <QMetaMethod>
+#include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -14,31 +14,29 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// Each load ends well, with its line, as soon as the event loop runs. When it goes, it notes
-// whether a session still heard it.
+// Each load ends well, with its line, as soon as the event loop runs. It counts the loads
+// its tracker closed, up to its own end.
 class InstantBrowser final : public Browser {
 public:
-    InstantBrowser(bool& heardAtItsEnd, QObject* parent)
-        : Browser(parent), m_heardAtItsEnd(heardAtItsEnd) {}
-    ~InstantBrowser() override {
-        m_heardAtItsEnd = isSignalConnected(QMetaMethod::fromSignal(&Browser::loadClosed));
+    InstantBrowser(int& closes, QObject* parent) : Browser(parent) {
+        connect(&tracker(), &LoadTracker::closed, this, [&closes] { ++closes; });
     }
     void Navigate(const QString& address) override {
-        QTimer::singleShot(0, this, [this, address] {
-            LoadRecord record;
-            record.address = address;
-            record.outcome = LoadOutcome::ok;
-            record.ms = 5;
-            emit loadClosed(record);
-            emit lineReady(record); // nothing more to read of its page
+        const QUrl url(address);
+        tracker().asked(url);
+        QTimer::singleShot(0, this, [this, url] {
+            LoadTracker& loads = tracker();
+            loads.started(url);
+            LoadTracker::End end;
+            end.url = url;
+            end.succeeded = true;
+            loads.ended(end);
+            loads.measured(loads.load(), {});
+            loads.flush(); // nothing more to read of its page
         });
     }
     Outcome<QString> LocationName() const override { return u"Page"_s; }
     Outcome<QString> LocationURL() const override { return QString(); }
-    bool Busy() const override { return false; }
-
-private:
-    bool& m_heardAtItsEnd;
 };
 } // namespace
 
@@ -48,9 +46,10 @@ private slots:
     void teardown();
 };
 
-// Once the run has ended, each user's browser goes while its session still hears it, and the
-// view that showed its page (deleted later, as the program's views are) is gone before the
-// run returns, not left for an event loop that has ended.
+// Once the run has ended, each user's browser goes while its session and the results still
+// hear it: every load that closed, up to the browser's end, has its line. And the view that
+// showed its page (deleted later, as the program's views are) is gone before the run returns,
+// not left for an event loop that has ended.
 void TestHeadlessRun::teardown() {
     QTemporaryDir folder;
     HeadlessOptions options;
@@ -59,11 +58,10 @@ void TestHeadlessRun::teardown() {
     options.users = 2;
     options.quiet = true;
     options.results = folder.filePath(u"r.csv"_s);
-    std::vector<std::unique_ptr<bool>> heard;
+    int closes = 0;
     QList<QPointer<QObject>> views;
     const BrowserFactory browsers = [&](int, QObject* parent) {
-        heard.push_back(std::make_unique<bool>(false));
-        auto* browser = new InstantBrowser(*heard.back(), parent);
+        auto* browser = new InstantBrowser(closes, parent);
         auto* view = new QObject;
         QObject::connect(browser, &QObject::destroyed, view, &QObject::deleteLater);
         views.append(view);
@@ -79,9 +77,11 @@ void TestHeadlessRun::teardown() {
     for (const QPointer<QObject>& view : views) {
         QVERIFY(view.isNull());
     }
-    for (const auto& sessionHeard : heard) {
-        QVERIFY(*sessionHeard);
-    }
+    QFile results(options.results);
+    QVERIFY(results.open(QIODevice::ReadOnly));
+    const qsizetype lines = results.readAll().count('\n') - 1; // below the header
+    QVERIFY(closes >= 2);
+    QCOMPARE(lines, closes);
 }
 
 QTEST_MAIN(TestHeadlessRun)

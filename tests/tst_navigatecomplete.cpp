@@ -39,20 +39,17 @@ void complete(Harness& harness) {
 class TrackedBrowser final : public Browser {
 public:
     TrackedBrowser() {
-        connect(&tracker, &LoadTracker::navigationCommitted, this, [this] {
-            shown = tracker.address().toString();
+        connect(&tracker(), &LoadTracker::navigationCommitted, this, [this] {
+            shown = tracker().address().toString();
             emit NavigateComplete2();
         });
-        connect(&tracker, &LoadTracker::loadEnded, this,
-                [this](quint64 load) { tracker.measured(load, {}); });
-        connect(&tracker, &LoadTracker::closed, this, &Browser::loadClosed);
+        connect(&tracker(), &LoadTracker::loadEnded, this,
+                [this](quint64 load) { tracker().measured(load, {}); });
         // The page is read once more as it is left; here, at once and with nothing new.
-        connect(&tracker, &LoadTracker::finalWanted, this,
-                [this](quint64 load) { tracker.finalMeasured(load, {}); });
-        connect(&tracker, &LoadTracker::lineReady, this, &Browser::lineReady);
+        connect(&tracker(), &LoadTracker::finalWanted, this,
+                [this](quint64 load) { tracker().finalMeasured(load, {}); });
     }
-    void flushLines() override { tracker.flush(); }
-    void Navigate(const QString& address) override { tracker.asked(QUrl(address)); }
+    void Navigate(const QString& address) override { tracker().asked(QUrl(address)); }
     Outcome<QString> LocationName() const override {
         if (nameFails) {
             return Failure{91, u"Object variable not set"_s};
@@ -60,19 +57,17 @@ public:
         return u"Page"_s;
     }
     Outcome<QString> LocationURL() const override { return shown; }
-    bool Busy() const override { return tracker.busy(); }
 
     // The load under way, begun by the engine, ends well.
     void endWell(const QString& address) {
-        tracker.started(QUrl(address));
+        tracker().started(QUrl(address));
         LoadTracker::End end;
         end.url = QUrl(address);
         end.succeeded = true;
         end.status = 200;
-        tracker.ended(end);
+        tracker().ended(end);
     }
 
-    LoadTracker tracker;
     QString shown;
     bool nameFails = false;
 };
@@ -234,7 +229,7 @@ void TestNavigateComplete::messageDuringTheCommit() {
     form.cboAddress->addItems(entries);
     browser->nameFails = !listFull;
     QStringList closed;
-    QObject::connect(&harness.session(), &Session::loadRecorded, &form,
+    QObject::connect(&browser->tracker(), &LoadTracker::lineReady, &form,
                      [&closed](const LoadRecord& record) {
                          closed.append(record.address + u' ' + outcomeName(record.outcome) +
                                        (record.error.isEmpty() ? QString() : u' ' + record.error));
@@ -247,9 +242,9 @@ void TestNavigateComplete::messageDuringTheCommit() {
         if (whileOpen == u"step"_s) {
             harness.program->cycle().mNextAddress_Click();
         } else if (whileOpen == u"page"_s) {
-            browser->tracker.requested(QUrl(u"http://h/b"_s), LoadTracker::Request::page);
+            browser->tracker().requested(QUrl(u"http://h/b"_s), LoadTracker::Request::page);
         } else {
-            browser->tracker.rendererGone(u"crashed"_s);
+            browser->tracker().rendererGone(u"crashed"_s);
         }
     };
 
@@ -258,12 +253,12 @@ void TestNavigateComplete::messageDuringTheCommit() {
     QCoreApplication::sendPostedEvents();
     QVERIFY(done);
     QCOMPARE(harness.messages.shown.first().left(4), listFull ? u"6 - "_s : u"91 -"_s);
-    if (browser->tracker.busy()) {
-        browser->endWell(browser->tracker.address().toString());
+    if (browser->tracker().busy()) {
+        browser->endWell(browser->tracker().address().toString());
         QCoreApplication::sendPostedEvents();
     }
     // The page still shown is left: its line follows.
-    browser->tracker.endRun();
+    browser->tracker().endRun();
     QCOMPARE(closed, lines);
 }
 

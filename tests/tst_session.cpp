@@ -157,7 +157,7 @@ void TestSession::closedLoadsCountAndTravelOnce() {
     Fixture fixture({u"a"_s}, u"1"_s);
     fixture.session.setUser(7);
     QSignalSpy views(&fixture.session, &Session::downloadComplete);
-    QSignalSpy records(&fixture.session, &Session::loadRecorded);
+    QSignalSpy records(&fixture.browser.tracker(), &LoadTracker::lineReady);
     fixture.session.setSeconds(u"3"_s);
     fixture.browser.end(LoadOutcome::ok, 3200);
     fixture.session.setSeconds(u"1"_s);
@@ -188,7 +188,7 @@ void TestSession::closedLoadsCountAndTravelOnce() {
 void TestSession::stepDuringThePictureWait() {
     Fixture fixture({u"a"_s, u"b"_s}, u"3"_s);
     QSignalSpy views(&fixture.session, &Session::downloadComplete);
-    QSignalSpy records(&fixture.session, &Session::loadRecorded);
+    QSignalSpy records(&fixture.browser.tracker(), &LoadTracker::lineReady);
     fixture.ticks(3); // the step to b
     QCOMPARE(fixture.browser.navigations, QStringList{u"b"_s});
     fixture.ticks(2);
@@ -215,8 +215,8 @@ void TestSession::stepDuringThePictureWait() {
 // Also in the tracker itself, for a step and for the page's own navigation.
 void TestSession::runEndsAsAStepClosesTheLoadBefore() {
     Fixture fixture({u"a"_s, u"b"_s}, u"1"_s);
-    QSignalSpy records(&fixture.session, &Session::loadRecorded);
-    QObject::connect(&fixture.session, &Session::loadClosed, &fixture.session,
+    QSignalSpy records(&fixture.browser.tracker(), &LoadTracker::lineReady);
+    QObject::connect(&fixture.browser.tracker(), &LoadTracker::closed, &fixture.session,
                      [&fixture] { fixture.session.endRun(); });
     fixture.ticks(1);
     QCOMPARE(fixture.browser.navigations, QStringList{u"b"_s});
@@ -256,8 +256,8 @@ void TestSession::linesFollowWhenThePageIsLeft() {
     Fixture fixture({u"a"_s, u"b"_s}, u"1"_s);
     fixture.session.setUser(2);
     fixture.browser.holdLines = true;
-    QSignalSpy closes(&fixture.session, &Session::loadClosed);
-    QSignalSpy records(&fixture.session, &Session::loadRecorded);
+    QSignalSpy closes(&fixture.browser.tracker(), &LoadTracker::closed);
+    QSignalSpy records(&fixture.browser.tracker(), &LoadTracker::lineReady);
     fixture.session.setSeconds(u"4"_s);
     fixture.browser.end(LoadOutcome::ok, 4100);
     QCOMPARE(fixture.session.views(), u"1"_s);
@@ -299,7 +299,8 @@ void TestSession::recordsReachTheFileAndTheReport() {
     Report live;
     Recorder recorder(&file, live);
     Fixture fixture({u"a"_s}, u"1"_s);
-    QObject::connect(&fixture.session, &Session::loadRecorded, &recorder, &Recorder::take);
+    QObject::connect(&fixture.browser.tracker(), &LoadTracker::lineReady, &recorder,
+                     &Recorder::take);
     fixture.browser.url = u"http://h/a"_s;
     for (qint64 ms : {100, 200, 300}) {
         fixture.browser.end(LoadOutcome::ok, ms);

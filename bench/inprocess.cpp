@@ -2,13 +2,13 @@
 // of a real page. Prints one line per figure: name, median milliseconds, runs.
 #include "browsercontrol.h"
 #include "clipboard.h"
+#include "engineenvironment.h"
 #include "frmbrowser.h"
 #include "inisettingsstore.h"
 #include "messagebox.h"
 #include "processstarter.h"
 #include "program.h"
 #include "snapshot.h"
-#include "engineenvironment.h"
 #include "webenginebrowser.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 // Like QTEST_MAIN, with the browser engine prepared before the application object exists.
 #define VT_E2E_MAIN(TestObject)                                                                    \
     int main(int argc, char** argv) {                                                              \
-        engineenvironment::prepare();                                                          \
+        engineenvironment::prepare();                                                              \
         QApplication application(argc, argv);                                                      \
         QCoreApplication::setApplicationName(QStringLiteral("VanTrel"));                           \
         TestObject test;                                                                           \

@@ -23,20 +23,24 @@ std::optional<int> wholeNumber(const QString& text, int least, int most) {
     return static_cast<int>(value);
 }
 
-// The problem with the site list at `path`, if any; else its plan: every entry of the file,
-// not only as many as the window's list holds.
-std::optional<QString> readPlan(const QString& path, QStringList& plan, QStringList& skipped,
-                                QList<sitelistformat::SplitLine>& split) {
+// The plan in the site list at `path`: every entry of the file, not only as many as the
+// window's list holds. False where it gives no plan, with the reason.
+bool readPlan(const QString& path, QStringList& plan, QStringList& skipped,
+              QList<sitelistformat::SplitLine>& split, QString* reason) {
+    const auto fail = [reason](const QString& why) {
+        *reason = why;
+        return false;
+    };
     const QFileInfo info(path);
     if (!info.exists()) {
-        return u"the site list %1 does not exist"_s.arg(path);
+        return fail(u"the site list %1 does not exist"_s.arg(path));
     }
     if (!info.isFile()) {
-        return u"the site list %1 is not a regular file"_s.arg(path);
+        return fail(u"the site list %1 is not a regular file"_s.arg(path));
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return u"cannot read the site list %1: %2"_s.arg(path, file.errorString());
+        return fail(u"cannot read the site list %1: %2"_s.arg(path, file.errorString()));
     }
     const QStringList entries = sitelistformat::parse(
         QString::fromLocal8Bit(file.read(maxListBytes)), noSiteListLimit, &split);
@@ -44,13 +48,13 @@ std::optional<QString> readPlan(const QString& path, QStringList& plan, QStringL
         (listedAddress(entry) ? plan : skipped).append(entry);
     }
     if (entries.isEmpty()) {
-        return u"the site list %1 holds no address"_s.arg(path);
+        return fail(u"the site list %1 holds no address"_s.arg(path));
     }
     if (plan.isEmpty()) {
-        return u"the site list %1 holds no usable address (%2 entries make none)"_s.arg(
-            path, QString::number(entries.size()));
+        return fail(u"the site list %1 holds no usable address (%2 entries make none)"_s.arg(
+            path, QString::number(entries.size())));
     }
-    return std::nullopt;
+    return true;
 }
 
 QString numbered(const QString& path, int index) {
@@ -160,8 +164,9 @@ std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& argument
     if (options.loads.has_value() == options.duration.has_value()) {
         return u"--headless needs one of --loads N or --duration SECONDS"_s;
     }
-    if (const auto problem = readPlan(options.list, options.plan, options.skipped, options.split)) {
-        return *problem;
+    if (QString problem;
+        !readPlan(options.list, options.plan, options.skipped, options.split, &problem)) {
+        return problem;
     }
     if (options.results == u"-"_s && options.copies > 1) {
         return u"--results - (standard output) takes one copy; give copies a file name"_s;

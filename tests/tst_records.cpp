@@ -46,6 +46,8 @@ private slots:
     void csvFields_data();
     void csvFields();
     void csvReaderResyncs();
+    void columnsReadByName_data();
+    void columnsReadByName();
     void longLinesReadBack_data();
     void longLinesReadBack();
     void passwordsAreMasked_data();
@@ -161,6 +163,56 @@ void TestRecords::csvReaderResyncs() {
     }
     QCOMPARE(rows, (QList<QStringList>{{u"c"_s, u"d"_s}, {u"e"_s, u"f"_s}, {u"g\nh"_s, u"i"_s}}));
     QCOMPARE(lines, (QList<qint64>{2, 3, 4}));
+}
+
+void TestRecords::columnsReadByName_data() {
+    QTest::addColumn<QStringList>("header");
+    const QStringList columns = LoadRecord::columns();
+    QTest::newRow("this version's") << columns;
+    QTest::newRow("in reverse") << QStringList(columns.rbegin(), columns.rend());
+    QTest::newRow("an earlier version's, without error and user") << columns.mid(0, 11);
+    QTest::newRow("an earlier version's, without what the page measured") << columns.mid(0, 13);
+    QTest::newRow("what a record needs, among another program's columns")
+        << QStringList{u"ms"_s, u"note"_s, u"outcome"_s, u"address"_s, u"time"_s, u"cls"_s};
+}
+
+// Whatever columns a header names, in whatever order, each field reads back into its own value
+// of the record, as the file would write it again; a column the header lacks is absent.
+void TestRecords::columnsReadByName() {
+    QFETCH(QStringList, header);
+    // Every value set, each unlike the others, each as the file writes it.
+    LoadRecord full = record(u"http://127.0.0.1/a,b"_s, LoadOutcome::httpError, 1234);
+    full.status = 404;
+    full.seconds = 2;
+    full.ttfbMs = 12.5;
+    full.domMs = 34.5;
+    full.loadMs = 56.5;
+    full.bytes = 5120;
+    full.hostBusy = 91.5;
+    full.error = u"why, \"quoted\""_s;
+    full.user = 3;
+    full.fcpMs = 480.5;
+    full.lcpMs = 1200.5;
+    full.cls = 0.125;
+    full.requests = 7;
+    full.failedRequests = 1;
+    full.resourceBytes = 123456;
+    const QStringList columns = LoadRecord::columns();
+    const QStringList fields = full.fields();
+    QStringList line;
+    QStringList expected;
+    for (const QString& name : header) {
+        line.append(columns.contains(name) ? fields[columns.indexOf(name)] : u"other"_s);
+    }
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        expected.append(header.contains(columns[i]) ? fields[i] : QString());
+    }
+    QList<LoadRecord> read;
+    ResultsReader reader([&read](LoadRecord&& r) { read.append(std::move(r)); });
+    reader.read(csv::line(header) + csv::line(line), u"f.csv"_s);
+    QVERIFY2(reader.problems().isEmpty(), qPrintable(reader.problems().join(u'\n')));
+    QCOMPARE(read.size(), 1);
+    QCOMPARE(read[0].fields(), expected);
 }
 
 void TestRecords::longLinesReadBack_data() {

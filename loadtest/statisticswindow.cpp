@@ -40,12 +40,22 @@ constexpr int minAddressWidth = 120;
 
 // The figures of a row, by column (the address's column holds none).
 std::vector<std::optional<double>> rowFigures(const AddressStatistics& stats) {
-    const auto p75 = [&stats](Figure figure) { return stats.samples(figure).percentile(75); };
-    return {std::nullopt,       stats.loads,      stats.ok,
-            stats.httpErrors,   stats.failed,     stats.cutOff,
-            stats.median(),     stats.p75(),      stats.p95(),
-            stats.max(),        stats.lastMs,     p75(Figure::fcpMs),
-            p75(Figure::lcpMs), p75(Figure::cls), static_cast<double>(stats.failedRequests)};
+    const auto p75 = [&stats](Figure figure) { return stats.statistic(Statistic::p75, figure); };
+    return {std::nullopt,
+            stats.loads,
+            stats.ok,
+            stats.httpErrors,
+            stats.failed,
+            stats.cutOff,
+            stats.median(),
+            stats.statistic(Statistic::p75, Figure::ms),
+            stats.p95(),
+            stats.max(),
+            stats.lastMs,
+            p75(Figure::fcpMs),
+            p75(Figure::lcpMs),
+            p75(Figure::cls),
+            static_cast<double>(stats.failedRequests)};
 }
 
 void fill(QTableWidget* table, int row, const AddressStatistics& stats, const QString& name) {

@@ -201,13 +201,13 @@ QString htmlReport(const Report& report) {
     const auto tableRow = [](const AddressStatistics& s, const QString& name) {
         return u"<tr><td class=\"address\" title=\"%1\">%1</td>"_s.arg(name.toHtmlEscaped()) +
                u"<td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td><td>%7</td>"
-               u"<td>%8</td>"_s.arg(QString::number(s.loads), QString::number(s.ok),
-                                    QString::number(s.httpErrors), QString::number(s.failed),
-                                    QString::number(s.cutOff), figure(s.median()), figure(s.p75()),
-                                    figure(s.p95())) +
+               u"<td>%8</td>"_s.arg(
+                   QString::number(s.loads), QString::number(s.ok), QString::number(s.httpErrors),
+                   QString::number(s.failed), QString::number(s.cutOff), figure(s.median()),
+                   figure(s.statistic(Statistic::p75, Figure::ms)), figure(s.p95())) +
                u"<td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>\n"_s.arg(
-                   figure(s.p99()), figure(s.max()), QString::number(s.busy),
-                   QString::number(s.failedRequests));
+                   figure(s.statistic(Statistic::p99, Figure::ms)), figure(s.max()),
+                   QString::number(s.busy), QString::number(s.failedRequests));
     };
     for (const AddressStatistics& s : statistics.rows()) {
         html += tableRow(s, s.address);
@@ -371,7 +371,7 @@ QString htmlReport(const Report& report) {
         u"FCP 1800 / 3000 ms, LCP 2500 / 4000 ms, CLS 0.1 / 0.25).</p>\n<table><tr><th "
         u"class=\"address\">address</th><th>TTFB</th><th>FCP</th><th>LCP</th><th>CLS</th></tr>\n"_s;
     const auto vitals = [](const AddressStatistics& s, const QString& name) {
-        const auto p75 = [&s](Figure f) { return s.samples(f).percentile(75); };
+        const auto p75 = [&s](Figure f) { return s.statistic(Statistic::p75, f); };
         return u"<tr><td class=\"address\" title=\"%1\">%1</td>"_s.arg(name.toHtmlEscaped()) +
                vitalCell(p75(Figure::ttfbMs), {800, 1800}, 0, u" ms"_s) +
                vitalCell(p75(Figure::fcpMs), {1800, 3000}, 0, u" ms"_s) +

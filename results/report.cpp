@@ -35,7 +35,7 @@ QJsonValue optional(const std::optional<double>& value, int decimals = -1) {
 // The values of a row, as numbers where they are numbers; absent ones are null.
 QJsonArray values(const AddressStatistics& s, const QString& name,
                   const std::optional<double>& seconds) {
-    const auto p75 = [&s](Figure figure) { return s.samples(figure).percentile(75); };
+    const auto p75 = [&s](Figure figure) { return s.statistic(Statistic::p75, figure); };
     return {name,
             s.loads,
             s.ok,
@@ -43,9 +43,9 @@ QJsonArray values(const AddressStatistics& s, const QString& name,
             s.failed,
             s.cutOff,
             optional(s.median()),
-            optional(s.p75()),
+            optional(s.statistic(Statistic::p75, Figure::ms)),
             optional(s.p95()),
-            optional(s.p99()),
+            optional(s.statistic(Statistic::p99, Figure::ms)),
             optional(s.max()),
             seconds && *seconds > 0 ? QJsonValue(std::round(s.loads / *seconds * 1000) / 1000)
                                     : QJsonValue(),
@@ -150,8 +150,8 @@ std::vector<Report::Slice> Report::timeSeries() const {
         }
     }
     for (auto& [at, entry] : byStart) {
-        entry.first.p50 = entry.second.percentile(50);
-        entry.first.p95 = entry.second.percentile(95);
+        entry.first.p50 = entry.second.statistic(Statistic::p50);
+        entry.first.p95 = entry.second.statistic(Statistic::p95);
         slices.push_back(entry.first);
     }
     return slices;

@@ -20,16 +20,40 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <map>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-const QStringList headings = {
-    u"Address"_s, u"Loads"_s,     u"OK"_s,      u"HTTP errors"_s, u"Failed"_s,
-    u"Cut off"_s, u"Median ms"_s, u"p75 ms"_s,  u"p95 ms"_s,      u"Max ms"_s,
-    u"Last ms"_s, u"FCP p75"_s,   u"LCP p75"_s, u"CLS p75"_s,     u"Failed requests"_s};
-constexpr int clsColumn = 13;
+// A column of the table: its heading, and the row's figure under it (the address's column shows
+// none), as a whole number or to `decimals`.
+struct Column {
+    QString heading;
+    std::optional<double> (*figure)(const AddressRow& row) = nullptr;
+    int decimals = 0;
+};
+
+// A count is a figure too, for showing and sorting.
+template <auto member> std::optional<double> figureOf(const AddressRow& row) {
+    return row.*member;
+}
+
+const Column columns[] = {{u"Address"_s},
+                          {u"Loads"_s, figureOf<&AddressRow::loads>},
+                          {u"OK"_s, figureOf<&AddressRow::ok>},
+                          {u"HTTP errors"_s, figureOf<&AddressRow::httpErrors>},
+                          {u"Failed"_s, figureOf<&AddressRow::failed>},
+                          {u"Cut off"_s, figureOf<&AddressRow::cutOff>},
+                          {u"Median ms"_s, figureOf<&AddressRow::medianMs>},
+                          {u"p75 ms"_s, figureOf<&AddressRow::p75Ms>},
+                          {u"p95 ms"_s, figureOf<&AddressRow::p95Ms>},
+                          {u"Max ms"_s, figureOf<&AddressRow::maxMs>},
+                          {u"Last ms"_s, figureOf<&AddressRow::lastMs>},
+                          {u"FCP p75"_s, figureOf<&AddressRow::fcpP75Ms>},
+                          {u"LCP p75"_s, figureOf<&AddressRow::lcpP75Ms>},
+                          {u"CLS p75"_s, figureOf<&AddressRow::clsP75>, 3},
+                          {u"Failed requests"_s, figureOf<&AddressRow::failedRequests>}};
+constexpr int columnCount = static_cast<int>(std::size(columns));
 // The columns of loads that did not end well.
 constexpr int httpErrorsColumn = 3;
 constexpr int cutOffColumn = 5;
@@ -38,26 +62,16 @@ constexpr int maxAddressWidth = 360;
 // ...and in a narrow window, at least this much.
 constexpr int minAddressWidth = 120;
 
-// The figures of a row, by column (the address's column holds none).
-std::vector<std::optional<double>> rowFigures(const AddressStatistics& stats) {
-    const auto p75 = [&stats](Figure figure) { return stats.samples(figure).percentile(75); };
-    return {std::nullopt,       stats.loads,      stats.ok,
-            stats.httpErrors,   stats.failed,     stats.cutOff,
-            stats.median(),     stats.p75(),      stats.p95(),
-            stats.max(),        stats.lastMs,     p75(Figure::fcpMs),
-            p75(Figure::lcpMs), p75(Figure::cls), static_cast<double>(stats.failedRequests)};
-}
-
-void fill(QTableWidget* table, int row, const AddressStatistics& stats, const QString& name) {
+void fill(QTableWidget* table, int row, const AddressRow& figures, const QString& name) {
     auto* address = new QTableWidgetItem(name);
     address->setToolTip(name);
     table->setItem(row, 0, address);
-    const auto values = rowFigures(stats);
-    for (int column = 1; column < headings.size(); ++column) {
+    for (int column = 1; column < columnCount; ++column) {
+        const Column& shown = columns[column];
         auto* item = new QTableWidgetItem;
-        if (const auto& value = values[static_cast<std::size_t>(column)]) {
-            if (column == clsColumn) {
-                item->setData(Qt::DisplayRole, QString::number(*value, 'f', 3));
+        if (const std::optional<double> value = shown.figure(figures)) {
+            if (shown.decimals > 0) {
+                item->setData(Qt::DisplayRole, QString::number(*value, 'f', shown.decimals));
             } else {
                 item->setData(Qt::DisplayRole, qRound64(*value));
             }
@@ -76,11 +90,11 @@ StatisticsWindow::StatisticsWindow(const Report& report, Clipboard& clipboard, Q
       m_clipboard(clipboard) {
     setObjectName(u"statistics"_s);
     setWindowTitle(u"Statistics"_s);
-    m_table = new QTableWidget(0, static_cast<int>(headings.size()), this);
+    m_table = new QTableWidget(0, columnCount, this);
     // Two-line headings: a column is as wide as its figures, not as its name.
     QStringList labels;
-    for (const QString& heading : headings) {
-        labels.append(QString(heading).replace(u' ', u'\n'));
+    for (const Column& column : columns) {
+        labels.append(QString(column.heading).replace(u' ', u'\n'));
     }
     m_table->setHorizontalHeaderLabels(labels);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -134,44 +148,38 @@ void StatisticsWindow::sortByColumn(int column, Qt::SortOrder order) {
 }
 
 void StatisticsWindow::refresh() {
-    const auto& rows = m_statistics.rows();
-    std::vector<const AddressStatistics*> shown;
-    for (const AddressStatistics& stats : rows) {
-        shown.push_back(&stats);
-    }
+    std::vector<AddressRow> shown = m_report.addressRows();
     if (m_sortColumn) {
         const int column = *m_sortColumn;
         const bool ascending = m_sortOrder == Qt::AscendingOrder;
         if (column == 0) {
-            std::stable_sort(shown.begin(), shown.end(), [ascending](auto* a, auto* b) {
-                int byName = a->address.compare(b->address, Qt::CaseInsensitive);
+            std::stable_sort(shown.begin(), shown.end(), [ascending](const auto& a, const auto& b) {
+                int byName = a.address.compare(b.address, Qt::CaseInsensitive);
                 if (byName == 0) {
-                    byName = a->address.compare(b->address, Qt::CaseSensitive);
+                    byName = a.address.compare(b.address, Qt::CaseSensitive);
                 }
                 return ascending ? byName < 0 : byName > 0;
             });
         } else {
-            // Each row's figure taken once, not at every comparison.
-            std::map<const AddressStatistics*, std::optional<double>> figure;
-            for (const AddressStatistics* stats : shown) {
-                figure[stats] = rowFigures(*stats)[static_cast<std::size_t>(column)];
-            }
-            std::stable_sort(shown.begin(), shown.end(), [&figure, ascending](auto* a, auto* b) {
-                const auto& x = figure[a];
-                const auto& y = figure[b];
-                if (!x || !y) {
-                    return x.has_value() && !y.has_value(); // a row without the figure comes last
-                }
-                return ascending ? *x < *y : *x > *y;
-            });
+            const auto figure = columns[column].figure;
+            std::stable_sort(shown.begin(), shown.end(),
+                             [figure, ascending](const auto& a, const auto& b) {
+                                 const std::optional<double> x = figure(a);
+                                 const std::optional<double> y = figure(b);
+                                 if (!x || !y) {
+                                     // a row without the figure comes last
+                                     return x.has_value() && !y.has_value();
+                                 }
+                                 return ascending ? *x < *y : *x > *y;
+                             });
         }
     }
     m_table->setRowCount(static_cast<int>(shown.size()) + 1);
     int row = 0;
-    for (const AddressStatistics* stats : shown) {
-        fill(m_table, row++, *stats, stats->address);
+    for (const AddressRow& figures : shown) {
+        fill(m_table, row++, figures, figures.address);
     }
-    fill(m_table, row, m_statistics.total(), u"Total"_s);
+    fill(m_table, row, m_report.totalRow(), u"Total"_s);
     m_busy->setText(
         u"Loads taken while the host was busy above %1 %: %2"_s.arg(LoadStatistics::busyHost)
             .arg(m_statistics.busyLoads()));
@@ -180,8 +188,8 @@ void StatisticsWindow::refresh() {
     }
     // The address as wide as the widest one, up to the limit.
     int wanted = m_table->horizontalHeader()->sectionSizeHint(0);
-    for (const AddressStatistics& stats : rows) {
-        wanted = std::max(wanted, m_table->fontMetrics().horizontalAdvance(stats.address) + 16);
+    for (const AddressRow& figures : shown) {
+        wanted = std::max(wanted, m_table->fontMetrics().horizontalAdvance(figures.address) + 16);
     }
     const int width = std::min(wanted, maxAddressWidth);
     if (m_table->columnWidth(0) < width) {
@@ -229,6 +237,10 @@ int StatisticsWindow::widthNeeded() const {
 }
 
 QString StatisticsWindow::asText() const {
+    QStringList headings;
+    for (const Column& column : columns) {
+        headings.append(column.heading);
+    }
     QString text = headings.join(u'\t') + u'\n';
     for (int row = 0; row < m_table->rowCount(); ++row) {
         QStringList fields;

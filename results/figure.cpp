@@ -55,3 +55,31 @@ bool isTime(Figure figure) {
 }
 
 } // namespace figures
+
+QString statisticName(Statistic statistic) {
+    switch (statistic) {
+    case Statistic::p50:
+        return u"p50"_s;
+    case Statistic::p75:
+        return u"p75"_s;
+    case Statistic::p95:
+        return u"p95"_s;
+    case Statistic::p99:
+        return u"p99"_s;
+    case Statistic::max:
+        return u"max"_s;
+    case Statistic::mean:
+        return u"mean"_s;
+    }
+    return {};
+}
+
+std::optional<Statistic> statisticFromName(QStringView name) {
+    for (const Statistic statistic : {Statistic::p50, Statistic::p75, Statistic::p95,
+                                      Statistic::p99, Statistic::max, Statistic::mean}) {
+        if (name == statisticName(statistic)) {
+            return statistic;
+        }
+    }
+    return std::nullopt;
+}

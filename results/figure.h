@@ -22,3 +22,11 @@ constexpr Figure all[] = {Figure::ms,    Figure::ttfbMs, Figure::loadMs,
                           Figure::fcpMs, Figure::lcpMs,  Figure::cls};
 
 } // namespace figures
+
+// What is taken of the values of a figure: a percentile by nearest rank over the raw values
+// (p50 is the median, max the 100th), or their mean.
+enum class Statistic { p50, p75, p95, p99, max, mean };
+
+// Their names, as thresholds give them.
+QString statisticName(Statistic statistic);
+std::optional<Statistic> statisticFromName(QStringView name);

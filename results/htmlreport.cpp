@@ -198,21 +198,24 @@ QString htmlReport(const Report& report) {
             u"<th>failed requests</th></tr>\n"_s;
     // The address is substituted alone and the figures put beside it: a later substitution
     // would take its percent-encoding (%2F) for a place of its own.
-    const auto tableRow = [](const AddressStatistics& s, const QString& name) {
-        return u"<tr><td class=\"address\" title=\"%1\">%1</td>"_s.arg(name.toHtmlEscaped()) +
+    const auto tableRow = [](const AddressRow& row) {
+        return u"<tr><td class=\"address\" title=\"%1\">%1</td>"_s.arg(
+                   row.address.toHtmlEscaped()) +
                u"<td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td><td>%7</td>"
-               u"<td>%8</td>"_s.arg(QString::number(s.loads), QString::number(s.ok),
-                                    QString::number(s.httpErrors), QString::number(s.failed),
-                                    QString::number(s.cutOff), figure(s.median()), figure(s.p75()),
-                                    figure(s.p95())) +
+               u"<td>%8</td>"_s.arg(QString::number(row.loads), QString::number(row.ok),
+                                    QString::number(row.httpErrors), QString::number(row.failed),
+                                    QString::number(row.cutOff), figure(row.medianMs),
+                                    figure(row.p75Ms), figure(row.p95Ms)) +
                u"<td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>\n"_s.arg(
-                   figure(s.p99()), figure(s.max()), QString::number(s.busy),
-                   QString::number(s.failedRequests));
+                   figure(row.p99Ms), figure(row.maxMs), QString::number(row.busy),
+                   QString::number(row.failedRequests));
     };
-    for (const AddressStatistics& s : statistics.rows()) {
-        html += tableRow(s, s.address);
+    const std::vector<AddressRow> rows = report.addressRows();
+    const AddressRow totalRow = report.totalRow();
+    for (const AddressRow& row : rows) {
+        html += tableRow(row);
     }
-    html += tableRow(total, u"total"_s) + u"</table>\n"_s;
+    html += tableRow(totalRow) + u"</table>\n"_s;
 
     // Load time over the run, one chart per address: a mark per load, the host's busy spans
     // shaded behind.
@@ -370,18 +373,18 @@ QString htmlReport(const Report& report) {
         u"good up to the green zone's end, poor beyond the yellow one (TTFB 800 / 1800 ms, "
         u"FCP 1800 / 3000 ms, LCP 2500 / 4000 ms, CLS 0.1 / 0.25).</p>\n<table><tr><th "
         u"class=\"address\">address</th><th>TTFB</th><th>FCP</th><th>LCP</th><th>CLS</th></tr>\n"_s;
-    const auto vitals = [](const AddressStatistics& s, const QString& name) {
-        const auto p75 = [&s](Figure f) { return s.samples(f).percentile(75); };
-        return u"<tr><td class=\"address\" title=\"%1\">%1</td>"_s.arg(name.toHtmlEscaped()) +
-               vitalCell(p75(Figure::ttfbMs), {800, 1800}, 0, u" ms"_s) +
-               vitalCell(p75(Figure::fcpMs), {1800, 3000}, 0, u" ms"_s) +
-               vitalCell(p75(Figure::lcpMs), {2500, 4000}, 0, u" ms"_s) +
-               vitalCell(p75(Figure::cls), {0.1, 0.25}, 3, QString()) + u"</tr>\n"_s;
+    const auto vitals = [](const AddressRow& row) {
+        return u"<tr><td class=\"address\" title=\"%1\">%1</td>"_s.arg(
+                   row.address.toHtmlEscaped()) +
+               vitalCell(row.ttfbP75Ms, {800, 1800}, 0, u" ms"_s) +
+               vitalCell(row.fcpP75Ms, {1800, 3000}, 0, u" ms"_s) +
+               vitalCell(row.lcpP75Ms, {2500, 4000}, 0, u" ms"_s) +
+               vitalCell(row.clsP75, {0.1, 0.25}, 3, QString()) + u"</tr>\n"_s;
     };
-    for (const AddressStatistics& s : statistics.rows()) {
-        html += vitals(s, s.address);
+    for (const AddressRow& row : rows) {
+        html += vitals(row);
     }
-    html += vitals(total, u"total"_s) + u"</table>\n"_s;
+    html += vitals(totalRow) + u"</table>\n"_s;
     html += u"<p class=\"note\">Percentiles by nearest rank over the raw loads. Made by VanTrel."
             u"</p>\n</body></html>\n"_s;
     return html;

@@ -1,5 +1,7 @@
 #include "loadrecord.h"
 
+#include "resultscolumns.h"
+
 #include <QDateTime>
 #include <QUrl>
 
@@ -29,47 +31,23 @@ std::optional<LoadOutcome> outcomeFromName(QStringView name) {
     return std::nullopt;
 }
 
-namespace {
-QString number(const std::optional<double>& value) {
-    return value ? QString::number(*value, 'f', 1) : QString();
-}
-// A layout shift score, to three decimals.
-QString score(const std::optional<double>& value) {
-    return value ? QString::number(*value, 'f', 3) : QString();
-}
-template <typename Whole> QString whole(const std::optional<Whole>& value) {
-    return value ? QString::number(*value) : QString();
-}
-// At most `most` characters, a character of two halves whole or not at all.
-QString cut(const QString& text, qsizetype most) {
-    if (text.size() <= most) {
-        return text;
-    }
-    return text.left(text.at(most - 1).isHighSurrogate() ? most - 1 : most);
-}
-} // namespace
-
 const QStringList& LoadRecord::columns() {
-    static const QStringList names = {u"time"_s,          u"address"_s,   u"outcome"_s,
-                                      u"status"_s,        u"seconds"_s,   u"ms"_s,
-                                      u"ttfb_ms"_s,       u"dom_ms"_s,    u"load_ms"_s,
-                                      u"bytes"_s,         u"host_busy"_s, u"error"_s,
-                                      u"user"_s,          u"fcp_ms"_s,    u"lcp_ms"_s,
-                                      u"cls"_s,           u"requests"_s,  u"failed_requests"_s,
-                                      u"resource_bytes"_s};
+    static const QStringList names = [] {
+        QStringList list;
+        for (const ResultsColumn& column : resultsColumns()) {
+            list.append(column.name);
+        }
+        return list;
+    }();
     return names;
 }
 
 QStringList LoadRecord::fields() const {
-    const QString written = cut(address, maxAddressChars);
-    const QString reason = cut(error, maxErrorChars);
-    return {isoTime(startMs),    written,          outcomeName(outcome),
-            whole(status),       whole(seconds),   QString::number(ms),
-            number(ttfbMs),      number(domMs),    number(loadMs),
-            whole(bytes),        number(hostBusy), reason,
-            whole(user),         number(fcpMs),    number(lcpMs),
-            score(cls),          whole(requests),  whole(failedRequests),
-            whole(resourceBytes)};
+    QStringList list;
+    for (const ResultsColumn& column : resultsColumns()) {
+        list.append(column.write(*this));
+    }
+    return list;
 }
 
 QString isoTime(qint64 msSinceEpoch) {

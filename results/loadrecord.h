@@ -47,7 +47,7 @@ struct LoadRecord {
     static constexpr qsizetype maxAddressChars = 2 * 1024 * 1024;
     static constexpr qsizetype maxErrorChars = 64 * 1024;
 
-    // The results file's columns, in order.
+    // The results file's columns, in order, by their names (resultscolumns.h has the table).
     static const QStringList& columns();
     // The record's fields as the file writes them; empty where a value does not exist.
     QStringList fields() const;

@@ -25,6 +25,24 @@ const std::vector<double>& Samples::sorted() const {
     return m_values;
 }
 
+std::optional<double> Samples::statistic(Statistic which) const {
+    switch (which) {
+    case Statistic::p50:
+        return percentile(50);
+    case Statistic::p75:
+        return percentile(75);
+    case Statistic::p95:
+        return percentile(95);
+    case Statistic::p99:
+        return percentile(99);
+    case Statistic::max:
+        return percentile(100);
+    case Statistic::mean:
+        return mean();
+    }
+    return std::nullopt;
+}
+
 std::optional<double> Samples::percentile(double p) const {
     return nearestRankOfSorted(sorted(), p);
 }

@@ -16,12 +16,15 @@ class Samples {
 public:
     void add(double value);
     std::size_t size() const { return m_values.size(); }
-    // By nearest rank: the smallest value with at least p percent of the sample at or below it.
-    std::optional<double> percentile(double p) const;
-    std::optional<double> mean() const;
+    // None where there are no values.
+    std::optional<double> statistic(Statistic which) const;
     const std::vector<double>& sorted() const;
 
 private:
+    // By nearest rank: the smallest value with at least p percent of the sample at or below it.
+    std::optional<double> percentile(double p) const;
+    std::optional<double> mean() const;
+
     mutable std::vector<double> m_values;
     mutable bool m_sorted = true;
     double m_sum = 0;
@@ -43,12 +46,13 @@ public:
     const Samples& samples(Figure figure) const {
         return m_samples[static_cast<std::size_t>(figure)];
     }
-    // Percentiles of `ms`, over the loads that ended (a load cut off has no load time).
-    std::optional<double> median() const { return samples(Figure::ms).percentile(50); }
-    std::optional<double> p75() const { return samples(Figure::ms).percentile(75); }
-    std::optional<double> p95() const { return samples(Figure::ms).percentile(95); }
-    std::optional<double> p99() const { return samples(Figure::ms).percentile(99); }
-    std::optional<double> max() const { return samples(Figure::ms).percentile(100); }
+    std::optional<double> statistic(Statistic which, Figure figure) const {
+        return samples(figure).statistic(which);
+    }
+    // Of `ms`, over the loads that ended (a load cut off has no load time).
+    std::optional<double> median() const { return statistic(Statistic::p50, Figure::ms); }
+    std::optional<double> p95() const { return statistic(Statistic::p95, Figure::ms); }
+    std::optional<double> max() const { return statistic(Statistic::max, Figure::ms); }
 
     void add(const LoadRecord& record);
     // Takes in the loads of another row, as if they had been added here.

@@ -8,18 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QStringList headings = {u"address"_s,     u"loads"_s,       u"ok"_s,
-                              u"http_errors"_s, u"failed"_s,      u"cut_off"_s,
-                              u"median_ms"_s,   u"p75_ms"_s,      u"p95_ms"_s,
-                              u"p99_ms"_s,      u"max_ms"_s,      u"loads_per_s"_s,
-                              u"busy_loads"_s,  u"ttfb_p75_ms"_s, u"fcp_p75_ms"_s,
-                              u"lcp_p75_ms"_s,  u"cls_p75"_s,     u"failed_requests"_s};
 
 QJsonValue optional(const std::optional<double>& value, int decimals = -1) {
     if (!value) {
@@ -32,29 +26,52 @@ QJsonValue optional(const std::optional<double>& value, int decimals = -1) {
     return std::round(*value * scale) / scale;
 }
 
-// The values of a row, as numbers where they are numbers; absent ones are null.
-QJsonArray values(const AddressStatistics& s, const QString& name,
-                  const std::optional<double>& seconds) {
-    const auto p75 = [&s](Figure figure) { return s.samples(figure).percentile(75); };
-    return {name,
-            s.loads,
-            s.ok,
-            s.httpErrors,
-            s.failed,
-            s.cutOff,
-            optional(s.median()),
-            optional(s.p75()),
-            optional(s.p95()),
-            optional(s.p99()),
-            optional(s.max()),
-            seconds && *seconds > 0 ? QJsonValue(std::round(s.loads / *seconds * 1000) / 1000)
-                                    : QJsonValue(),
-            s.busy,
-            optional(p75(Figure::ttfbMs), 1),
-            optional(p75(Figure::fcpMs), 1),
-            optional(p75(Figure::lcpMs), 1),
-            optional(p75(Figure::cls), 3),
-            static_cast<double>(s.failedRequests)};
+// A column of the text, CSV and JSON reports: its heading, and the row's value under it, a
+// number where it is one and null where it does not exist.
+struct Column {
+    QString heading;
+    std::function<QJsonValue(const AddressRow&)> value;
+};
+
+Column count(QString heading, int AddressRow::*member) {
+    return {std::move(heading),
+            [member](const AddressRow& row) { return QJsonValue(row.*member); }};
+}
+
+// A figure, to `decimals` where given.
+Column figure(QString heading, std::optional<double> AddressRow::*member, int decimals = -1) {
+    return {std::move(heading),
+            [member, decimals](const AddressRow& row) { return optional(row.*member, decimals); }};
+}
+
+const std::vector<Column> columns = {
+    {u"address"_s, [](const AddressRow& row) { return QJsonValue(row.address); }},
+    count(u"loads"_s, &AddressRow::loads),
+    count(u"ok"_s, &AddressRow::ok),
+    count(u"http_errors"_s, &AddressRow::httpErrors),
+    count(u"failed"_s, &AddressRow::failed),
+    count(u"cut_off"_s, &AddressRow::cutOff),
+    figure(u"median_ms"_s, &AddressRow::medianMs),
+    figure(u"p75_ms"_s, &AddressRow::p75Ms),
+    figure(u"p95_ms"_s, &AddressRow::p95Ms),
+    figure(u"p99_ms"_s, &AddressRow::p99Ms),
+    figure(u"max_ms"_s, &AddressRow::maxMs),
+    figure(u"loads_per_s"_s, &AddressRow::loadsPerSecond, 3),
+    count(u"busy_loads"_s, &AddressRow::busy),
+    figure(u"ttfb_p75_ms"_s, &AddressRow::ttfbP75Ms, 1),
+    figure(u"fcp_p75_ms"_s, &AddressRow::fcpP75Ms, 1),
+    figure(u"lcp_p75_ms"_s, &AddressRow::lcpP75Ms, 1),
+    figure(u"cls_p75"_s, &AddressRow::clsP75, 3),
+    {u"failed_requests"_s,
+     [](const AddressRow& row) { return QJsonValue(static_cast<double>(row.failedRequests)); }}};
+
+// The values of a row, column by column.
+QJsonArray values(const AddressRow& row) {
+    QJsonArray array;
+    for (const Column& column : columns) {
+        array.append(column.value(row));
+    }
+    return array;
 }
 
 // Text for XML 1.0, in an attribute or an element. Markup is escaped; a tab or a line end
@@ -150,11 +167,25 @@ std::vector<Report::Slice> Report::timeSeries() const {
         }
     }
     for (auto& [at, entry] : byStart) {
-        entry.first.p50 = entry.second.percentile(50);
-        entry.first.p95 = entry.second.percentile(95);
+        entry.first.p50 = entry.second.statistic(Statistic::p50);
+        entry.first.p95 = entry.second.statistic(Statistic::p95);
         slices.push_back(entry.first);
     }
     return slices;
+}
+
+std::vector<AddressRow> Report::addressRows() const {
+    const std::optional<double> seconds = runSeconds();
+    std::vector<AddressRow> rows;
+    rows.reserve(m_statistics.rows().size());
+    for (const AddressStatistics& statistics : m_statistics.rows()) {
+        rows.push_back(AddressRow::of(statistics, statistics.address, seconds));
+    }
+    return rows;
+}
+
+AddressRow Report::totalRow() const {
+    return AddressRow::of(m_statistics.total(), u"total"_s, runSeconds());
 }
 
 std::vector<ThresholdResult> Report::thresholdResults() const {
@@ -170,19 +201,20 @@ QString Report::render(const QString& format) const {
         return htmlReport(*this);
     }
     const std::optional<double> seconds = runSeconds();
+    const std::vector<AddressRow> byAddress = addressRows();
     QList<QJsonArray> rows;
-    for (const AddressStatistics& stats : m_statistics.rows()) {
-        rows.append(values(stats, stats.address, seconds));
+    for (const AddressRow& row : byAddress) {
+        rows.append(values(row));
     }
-    rows.append(values(m_statistics.total(), u"total"_s, seconds));
+    rows.append(values(totalRow()));
     const std::vector<ThresholdResult> results = thresholdResults();
 
     if (format == u"json"_s) {
         QJsonArray addresses;
         for (const QJsonArray& fields : rows) {
             QJsonObject object;
-            for (qsizetype i = 0; i < headings.size(); ++i) {
-                object.insert(headings[i], fields[i]);
+            for (qsizetype i = 0; i < fields.size(); ++i) {
+                object.insert(columns[static_cast<std::size_t>(i)].heading, fields[i]);
             }
             addresses.append(object);
         }
@@ -240,17 +272,17 @@ QString Report::render(const QString& format) const {
                      result.describe(), !result.passed);
         }
         if (results.empty()) {
-            for (const AddressStatistics& stats : m_statistics.rows()) {
+            for (const AddressRow& row : byAddress) {
                 const QString summary =
                     u"%1 loads: %2 ok, %3 HTTP errors, %4 failed, %5 cut off; median %6 ms"_s
-                        .arg(stats.loads)
-                        .arg(stats.ok)
-                        .arg(stats.httpErrors)
-                        .arg(stats.failed)
-                        .arg(stats.cutOff)
-                        .arg(stats.median() ? QString::number(*stats.median()) : u"-"_s);
-                testCase(u"vantrel.addresses"_s, stats.address, u"loads"_s, summary,
-                         stats.failed + stats.httpErrors > 0);
+                        .arg(row.loads)
+                        .arg(row.ok)
+                        .arg(row.httpErrors)
+                        .arg(row.failed)
+                        .arg(row.cutOff)
+                        .arg(row.medianMs ? QString::number(*row.medianMs) : u"-"_s);
+                testCase(u"vantrel.addresses"_s, row.address, u"loads"_s, summary,
+                         row.failed + row.httpErrors > 0);
             }
         }
         return u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -260,6 +292,10 @@ QString Report::render(const QString& format) const {
                    .arg(failures)
                    .arg(time, results.empty() ? u"vantrel addresses"_s : u"vantrel thresholds"_s,
                         cases);
+    }
+    QStringList headings;
+    for (const Column& column : columns) {
+        headings.append(column.heading);
     }
     QList<QStringList> table = {headings};
     for (const QJsonArray& values : rows) {

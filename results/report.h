@@ -1,5 +1,6 @@
 #pragma once
 
+#include "addressrow.h"
 #include "loadrecord.h"
 #include "loadstatistics.h"
 #include "threshold.h"
@@ -48,6 +49,10 @@ public:
     // more (each load stands for one step).
     std::optional<double> runSeconds() const;
     std::vector<Slice> timeSeries() const;
+    // The figures of each address, in the order the addresses were first seen, and of all of
+    // them (its address "total"): the rows every face of the run shows.
+    std::vector<AddressRow> addressRows() const;
+    AddressRow totalRow() const;
 
     void setThresholds(std::vector<Threshold> thresholds) { m_thresholds = std::move(thresholds); }
     const std::vector<Threshold>& thresholds() const { return m_thresholds; }

@@ -11,7 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList statistics = {u"p50"_s, u"p75"_s, u"p95"_s, u"p99"_s, u"max"_s, u"mean"_s};
 const QStringList rates = {u"failed_rate"_s, u"http_error_rate"_s, u"cut_off_rate"_s,
                            u"busy_rate"_s};
 
@@ -77,10 +76,10 @@ std::variant<Threshold, QString> Threshold::parse(const QString& text) {
                u"rates: failed_rate, http_error_rate, cut_off_rate, busy_rate)"_s.arg(
                    text, match.captured(2));
     }
-    if (statistic.isEmpty() || !statistics.contains(statistic)) {
+    threshold.statistic = statisticFromName(statistic);
+    if (!threshold.statistic) {
         return u"\"%1\": a figure needs a statistic: p50, p75, p95, p99, max or mean"_s.arg(text);
     }
-    threshold.statistic = statistic;
     threshold.figure = figure;
     if (unit == u"%"_s || (!figures::isTime(*figure) && !unit.isEmpty())) {
         return u"\"%1\": %2 takes no unit %3"_s.arg(text, match.captured(2), unit);
@@ -129,11 +128,7 @@ ThresholdResult evaluate(const Threshold& threshold, const LoadStatistics& stati
             result.measured = static_cast<double>(count) / scope->loads;
         }
     } else {
-        const Samples& samples = scope->samples(*threshold.figure);
-        const QString& s = threshold.statistic;
-        result.measured = s == u"mean"_s  ? samples.mean()
-                          : s == u"max"_s ? samples.percentile(100)
-                                          : samples.percentile(s.mid(1).toDouble());
+        result.measured = scope->statistic(*threshold.statistic, *threshold.figure);
     }
     if (result.measured) {
         const double m = *result.measured;

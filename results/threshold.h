@@ -21,8 +21,8 @@ class LoadStatistics;
 struct Threshold {
     enum class Comparison { less, lessOrEqual, greater, greaterOrEqual };
 
-    QString text;      // as given
-    QString statistic; // for a figure: p50 p75 p95 p99 max mean
+    QString text;                       // as given
+    std::optional<Statistic> statistic; // of a figure
     std::optional<Figure> figure;
     QString rate; // or a rate
     Comparison comparison = Comparison::less;

@@ -15,6 +15,7 @@
 #include "resultsfile.h"
 #include "resultsreader.h"
 #include "statisticswindow.h"
+#include "threshold.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -46,6 +47,8 @@ private slots:
     void csvFields_data();
     void csvFields();
     void csvReaderResyncs();
+    void columnsReadByName_data();
+    void columnsReadByName();
     void longLinesReadBack_data();
     void longLinesReadBack();
     void passwordsAreMasked_data();
@@ -58,6 +61,8 @@ private slots:
     void windowFollowsTheRecords();
     void totalStaysLast_data();
     void totalStaysLast();
+    void everyFaceShowsTheSameRow_data();
+    void everyFaceShowsTheSameRow();
 };
 
 void TestRecords::percentile_data() {
@@ -161,6 +166,56 @@ void TestRecords::csvReaderResyncs() {
     }
     QCOMPARE(rows, (QList<QStringList>{{u"c"_s, u"d"_s}, {u"e"_s, u"f"_s}, {u"g\nh"_s, u"i"_s}}));
     QCOMPARE(lines, (QList<qint64>{2, 3, 4}));
+}
+
+void TestRecords::columnsReadByName_data() {
+    QTest::addColumn<QStringList>("header");
+    const QStringList columns = LoadRecord::columns();
+    QTest::newRow("this version's") << columns;
+    QTest::newRow("in reverse") << QStringList(columns.rbegin(), columns.rend());
+    QTest::newRow("an earlier version's, without error and user") << columns.mid(0, 11);
+    QTest::newRow("an earlier version's, without what the page measured") << columns.mid(0, 13);
+    QTest::newRow("what a record needs, among another program's columns")
+        << QStringList{u"ms"_s, u"note"_s, u"outcome"_s, u"address"_s, u"time"_s, u"cls"_s};
+}
+
+// Whatever columns a header names, in whatever order, each field reads back into its own value
+// of the record, as the file would write it again; a column the header lacks is absent.
+void TestRecords::columnsReadByName() {
+    QFETCH(QStringList, header);
+    // Every value set, each unlike the others, each as the file writes it.
+    LoadRecord full = record(u"http://127.0.0.1/a,b"_s, LoadOutcome::httpError, 1234);
+    full.status = 404;
+    full.seconds = 2;
+    full.ttfbMs = 12.5;
+    full.domMs = 34.5;
+    full.loadMs = 56.5;
+    full.bytes = 5120;
+    full.hostBusy = 91.5;
+    full.error = u"why, \"quoted\""_s;
+    full.user = 3;
+    full.fcpMs = 480.5;
+    full.lcpMs = 1200.5;
+    full.cls = 0.125;
+    full.requests = 7;
+    full.failedRequests = 1;
+    full.resourceBytes = 123456;
+    const QStringList columns = LoadRecord::columns();
+    const QStringList fields = full.fields();
+    QStringList line;
+    QStringList expected;
+    for (const QString& name : header) {
+        line.append(columns.contains(name) ? fields[columns.indexOf(name)] : u"other"_s);
+    }
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        expected.append(header.contains(columns[i]) ? fields[i] : QString());
+    }
+    QList<LoadRecord> read;
+    ResultsReader reader([&read](LoadRecord&& r) { read.append(std::move(r)); });
+    reader.read(csv::line(header) + csv::line(line), u"f.csv"_s);
+    QVERIFY2(reader.problems().isEmpty(), qPrintable(reader.problems().join(u'\n')));
+    QCOMPARE(read.size(), 1);
+    QCOMPARE(read[0].fields(), expected);
 }
 
 void TestRecords::longLinesReadBack_data() {
@@ -418,6 +473,163 @@ void TestRecords::totalStaysLast() {
     QCOMPARE(shown, order + QStringList{u"Total"_s});
     window.copy();
     QVERIFY(clipboard.text.trimmed().section(u'\n', -1).startsWith(u"Total\t"_s));
+}
+
+namespace {
+// A table of one face of the run, by heading and then by address; "–" and empty cells are none.
+using Cells = QMap<QString, QMap<QString, QString>>;
+
+void addTable(Cells& cells, const QStringList& headings, const QList<QStringList>& rows) {
+    for (const QStringList& row : rows) {
+        for (qsizetype i = 1; i < headings.size() && i < row.size(); ++i) {
+            // "Total" and "total" are the same row.
+            cells[headings[i]][row[0].toLower()] = row[i];
+        }
+    }
+}
+
+// The tables of the HTML report (per address, and what visitors see): the figure of each cell.
+Cells htmlCells(const QString& html) {
+    static const QRegularExpression tables(u"<table>(.*?)</table>"_s,
+                                           QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression headings(u"<th[^>]*>([^<]*)</th>"_s);
+    static const QRegularExpression rows(u"<tr><td class=\"address\"[^>]*>(.*?)</tr>"_s);
+    static const QRegularExpression cells(u"</td><td[^>]*>(.*?)(?=</td>)"_s);
+    static const QRegularExpression value(u"<span class=\"value\">([^<]*)</span>"_s);
+    Cells found;
+    for (auto table = tables.globalMatch(html); table.hasNext();) {
+        const QString text = table.next().captured(1);
+        QStringList names;
+        for (auto heading = headings.globalMatch(text); heading.hasNext();) {
+            names.append(heading.next().captured(1));
+        }
+        QList<QStringList> lines;
+        for (auto row = rows.globalMatch(text); row.hasNext();) {
+            const QString line = u"<td>"_s + row.next().captured(1);
+            QStringList fields = {line.section(u'>', 1).section(u'<', 0, 0)};
+            for (auto cell = cells.globalMatch(line); cell.hasNext();) {
+                const QString inside = cell.next().captured(1);
+                const auto shown = value.match(inside);
+                fields.append(shown.hasMatch() ? shown.captured(1) : inside);
+            }
+            lines.append(fields);
+        }
+        addTable(found, names, lines);
+    }
+    return found;
+}
+
+// A cell as a number, its unit left off; none where it shows none.
+QString figureIn(const Cells& cells, const QString& heading, const QString& address) {
+    QString text = cells.value(heading).value(address, u"missing"_s).trimmed();
+    if (text.isEmpty() || text == u"–"_s) {
+        return u"none"_s;
+    }
+    text.remove(u" ms"_s);
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    return ok ? QString::number(number, 'g', 12) : text;
+}
+} // namespace
+
+void TestRecords::everyFaceShowsTheSameRow_data() {
+    QTest::addColumn<QString>("report");    // the heading in the CSV (and text and JSON) report
+    QTest::addColumn<QString>("window");    // in the statistics window; empty: it has none
+    QTest::addColumn<QString>("html");      // in the HTML report's tables; empty: none
+    QTest::addColumn<QString>("threshold"); // what a threshold measures of it; empty: none
+    const auto row = [](const char* report, const char* window, const char* html,
+                        const char* threshold) {
+        QTest::newRow(report) << QString::fromUtf8(report) << QString::fromUtf8(window)
+                              << QString::fromUtf8(html) << QString::fromUtf8(threshold);
+    };
+    row("loads", "Loads", "loads", "");
+    row("ok", "OK", "ok", "");
+    row("http_errors", "HTTP errors", "HTTP errors", "");
+    row("failed", "Failed", "failed", "");
+    row("cut_off", "Cut off", "cut off", "");
+    row("median_ms", "Median ms", "median ms", "p50:ms");
+    row("p75_ms", "p75 ms", "p75 ms", "p75:ms");
+    row("p95_ms", "p95 ms", "p95 ms", "p95:ms");
+    row("p99_ms", "", "p99 ms", "p99:ms");
+    row("max_ms", "Max ms", "max ms", "max:ms");
+    row("busy_loads", "", "busy loads", "");
+    row("ttfb_p75_ms", "", "TTFB", "p75:ttfb_ms");
+    row("fcp_p75_ms", "FCP p75", "FCP", "p75:fcp_ms");
+    row("lcp_p75_ms", "LCP p75", "LCP", "p75:lcp_ms");
+    row("cls_p75", "CLS p75", "CLS", "p75:cls");
+    row("failed_requests", "Failed requests", "failed requests", "");
+}
+
+// The reports and the statistics window show each address's figures, and the total's, alike:
+// the same count or statistic of the same figure under the same name.
+void TestRecords::everyFaceShowsTheSameRow() {
+    QFETCH(QString, report);
+    QFETCH(QString, window);
+    QFETCH(QString, html);
+    QFETCH(QString, threshold);
+    Report run;
+    // Figures that differ from one another, whole (or to three decimals) so that every face
+    // shows them as they are; an address whose loads were all cut off has none of them.
+    for (int i = 1; i <= 60; ++i) {
+        LoadRecord r = record(u"http://h/"_s + QString::number(i % 3),
+                              i % 13 == 0   ? LoadOutcome::cutOff
+                              : i % 11 == 0 ? LoadOutcome::failed
+                              : i % 7 == 0  ? LoadOutcome::httpError
+                                            : LoadOutcome::ok,
+                              (i * 37) % 1000 + 5);
+        r.startMs = 1'000'000 + i * 500;
+        r.ttfbMs = 1000 + (i * 7) % 300;
+        r.fcpMs = (i * 13) % 2000;
+        r.lcpMs = (i * 17) % 3000 + 3;
+        r.cls = (i % 50) / 1000.0;
+        r.hostBusy = i % 4 == 0 ? 95 : 10;
+        r.failedRequests = i % 5;
+        run.add(r);
+        if (i % 20 == 0) {
+            LoadRecord cut = record(u"http://h/cut"_s, LoadOutcome::cutOff, 9000);
+            cut.startMs = r.startMs + 1;
+            run.add(cut);
+        }
+    }
+    Cells csvCells;
+    const QList<QStringList> lines = readCsv(run.render(u"csv"_s).toUtf8());
+    addTable(csvCells, lines.first(), lines.mid(1));
+    FakeClipboard clipboard;
+    StatisticsWindow statistics(run, clipboard);
+    Cells windowCells;
+    QList<QStringList> shown;
+    for (const QString& line : statistics.asText().split(u'\n', Qt::SkipEmptyParts)) {
+        shown.append(line.split(u'\t'));
+    }
+    addTable(windowCells, shown.first(), shown.mid(1));
+    const Cells htmlTables = htmlCells(run.render(u"html"_s));
+
+    const QStringList addresses = {u"http://h/0"_s, u"http://h/1"_s, u"http://h/2"_s,
+                                   u"http://h/cut"_s, u"total"_s};
+    for (const QString& address : addresses) {
+        const QString expected = figureIn(csvCells, report, address);
+        QVERIFY2(expected != u"missing"_s, qPrintable(address));
+        if (!window.isEmpty()) {
+            QVERIFY2(figureIn(windowCells, window, address) == expected,
+                     qPrintable(u"%1: %2 in the window, %3 in the CSV report"_s.arg(
+                         address, figureIn(windowCells, window, address), expected)));
+        }
+        if (!html.isEmpty()) {
+            QVERIFY2(figureIn(htmlTables, html, address) == expected,
+                     qPrintable(u"%1: %2 in the HTML report, %3 in the CSV report"_s.arg(
+                         address, figureIn(htmlTables, html, address), expected)));
+        }
+        if (!threshold.isEmpty()) {
+            const QString rule =
+                threshold + u"<1"_s + (address == u"total"_s ? QString() : u'@' + address);
+            const auto parsed = Threshold::parse(rule);
+            QVERIFY(std::holds_alternative<Threshold>(parsed));
+            const auto measured = evaluate(std::get<Threshold>(parsed), run.statistics()).measured;
+            QCOMPARE(measured ? QString::number(*measured, 'g', 12) : u"none"_s, expected);
+        }
+    }
+    // The row without figures is in every table, with none.
+    QCOMPARE(figureIn(csvCells, u"median_ms"_s, u"http://h/cut"_s), u"none"_s);
 }
 
 QTEST_MAIN(TestRecords)

@@ -71,6 +71,8 @@ private slots:
     void timesRead();
     void thresholdsParse_data();
     void thresholdsParse();
+    void statisticsOfAFigure_data();
+    void statisticsOfAFigure();
     void thresholdsGate_data();
     void thresholdsGate();
     void thresholdAddresses_data();
@@ -650,6 +652,49 @@ void TestReport::thresholdsParse() {
         QVERIFY2(std::get<QString>(parsed).contains(problem),
                  qPrintable(std::get<QString>(parsed)));
     }
+}
+
+void TestReport::statisticsOfAFigure_data() {
+    QTest::addColumn<QString>("threshold");
+    QTest::addColumn<double>("measured");
+    // 200 loads: the i-th one took i ms, its first byte came at 1000 + i, its page painted
+    // first at 10 i, largest at 2 i, loaded at 3 i, and shifted by i / 1000.
+    QTest::newRow("median") << u"p50:ms<1"_s << 100.0;
+    QTest::newRow("p75") << u"p75:ms<1"_s << 150.0;
+    QTest::newRow("p95") << u"p95:ms<1"_s << 190.0;
+    QTest::newRow("p99") << u"p99:ms<1"_s << 198.0;
+    QTest::newRow("max") << u"max:ms<1"_s << 200.0;
+    QTest::newRow("mean") << u"mean:ms<1"_s << 100.5;
+    QTest::newRow("p75 of the first byte") << u"p75:ttfb_ms<1"_s << 1150.0;
+    QTest::newRow("p75 of the load event") << u"p75:load_ms<1"_s << 450.0;
+    QTest::newRow("p75 of the first paint") << u"p75:fcp_ms<1"_s << 1500.0;
+    QTest::newRow("p75 of the largest paint") << u"p75:lcp_ms<1"_s << 300.0;
+    QTest::newRow("p75 of the shifts") << u"p75:cls<1"_s << 0.15;
+}
+
+// Each statistic of each figure, by nearest rank over the raw loads (or their mean), as a
+// threshold measures it.
+void TestReport::statisticsOfAFigure() {
+    QFETCH(QString, threshold);
+    QFETCH(double, measured);
+    LoadStatistics statistics;
+    for (int i = 200; i >= 1; --i) {
+        LoadRecord record;
+        record.address = u"http://h/"_s + QString::number(i % 3);
+        record.outcome = LoadOutcome::ok;
+        record.ms = i;
+        record.ttfbMs = 1000 + i;
+        record.fcpMs = 10 * i;
+        record.lcpMs = 2 * i;
+        record.loadMs = 3 * i;
+        record.cls = i / 1000.0;
+        statistics.add(record);
+    }
+    const auto parsed = Threshold::parse(threshold);
+    QVERIFY(std::holds_alternative<Threshold>(parsed));
+    const ThresholdResult result = evaluate(std::get<Threshold>(parsed), statistics);
+    QCOMPARE(result.loads, 200);
+    QCOMPARE(result.measured.value_or(-1), measured);
 }
 
 void TestReport::thresholdsGate_data() {

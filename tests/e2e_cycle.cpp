@@ -11,6 +11,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -18,6 +20,7 @@ using namespace Qt::StringLiterals;
 class TestCycleEndToEnd : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void cyclesInOrder();
@@ -32,6 +35,17 @@ private:
     WebEngineBrowser* m_browser = nullptr;
     QStringList m_loaded; // the page's name at each DownloadComplete
 };
+
+// The steps come every second or three: a load that takes longer is cut off by the next. The
+// engine's first page in a process starts its helper processes, which on a machine with cold
+// caches takes longer than that; it is made once here, outside the measured runs.
+void TestCycleEndToEnd::initTestCase() {
+    QWebEngineProfile profile;
+    QWebEnginePage page(&profile);
+    QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
+    page.load(QUrl(m_server.page(u"Warm"_s)));
+    QVERIFY(loaded.wait(30000));
+}
 
 void TestCycleEndToEnd::init() {
     m_browser = new WebEngineBrowser;

@@ -217,6 +217,9 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
         session.loadList(options.plan);
         // Each load's line goes from its browser's tracker to the results, then the progress
         // line shows it.
+        // What the engine has to say (its sandbox weaker than it should be) is said once.
+        QObject::connect(user.browser.browser, &Browser::notice, qApp,
+                         [&progress](const QString& line) { progress.say(line); });
         const LoadTracker& loads = user.browser.browser->tracker();
         QObject::connect(&loads, &LoadTracker::lineReady, &recorder, &Recorder::take);
         QObject::connect(&loads, &LoadTracker::lineReady, &recorder, [&] {

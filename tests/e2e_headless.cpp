@@ -15,6 +15,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sched.h>
 #include <set>
 #include <unistd.h>
 
@@ -23,6 +25,36 @@ using namespace Qt::StringLiterals;
 namespace {
 int resultLines(const QString& path) {
     return static_cast<int>(resultRows(path).size());
+}
+
+constexpr int noUserNamespace = 97; // the exit code of a child that could not get one
+
+void writeProc(const char* path, const QByteArray& text) {
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0 || ::write(fd, text.constData(), static_cast<size_t>(text.size())) != text.size()) {
+        ::_exit(noUserNamespace);
+    }
+    ::close(fd);
+}
+
+// Runs the program in a user namespace of its own as user 1000, not root (as root it turns
+// its sandbox off itself). With `forbidden`, it may make no user namespace in there, as under a
+// container runtime's default seccomp profile: the engine's renderers then run in the
+// program's namespaces, and the engine goes on without a word.
+void inUserNamespace(QProcess& program, bool forbidden) {
+    const QByteArray users = "1000 " + QByteArray::number(::geteuid()) + " 1";
+    const QByteArray groups = "1000 " + QByteArray::number(::getegid()) + " 1";
+    program.setChildProcessModifier([users, groups, forbidden] {
+        if (::unshare(CLONE_NEWUSER) != 0) {
+            ::_exit(noUserNamespace);
+        }
+        writeProc("/proc/self/setgroups", "deny");
+        writeProc("/proc/self/uid_map", users);
+        writeProc("/proc/self/gid_map", groups);
+        if (forbidden) {
+            writeProc("/proc/sys/user/max_user_namespaces", "0");
+        }
+    });
 }
 } // namespace
 
@@ -48,6 +80,8 @@ private slots:
     void startsAtTheMoment();
     void comesLate_data();
     void comesLate();
+    void sandboxLosesALayer_data();
+    void sandboxLosesALayer();
 
 private:
     void start(QProcess& program, const QStringList& arguments) {
@@ -534,6 +568,52 @@ void TestHeadless::comesLate() {
     } else {
         QCOMPARE(rows, 0);
         QCOMPARE(m_server.requests(), requests);
+    }
+}
+
+void TestHeadless::sandboxLosesALayer_data() {
+    QTest::addColumn<bool>("forbidden");
+    QTest::addColumn<bool>("sandboxOff"); // QTWEBENGINE_DISABLE_SANDBOX=1
+    QTest::addColumn<bool>("said");
+    QTest::newRow("namespaces forbidden: said once") << true << false << true;
+    QTest::newRow("namespaces allowed: the sandbox whole") << false << false << false;
+    QTest::newRow("sandbox off on purpose") << true << true << false;
+}
+
+// Where the engine's renderers could not get namespaces of their own, a run says so once on
+// standard error, whatever its users, and runs on; where they could, or where the sandbox was
+// turned off on purpose, it says nothing.
+void TestHeadless::sandboxLosesALayer() {
+    QFETCH(bool, forbidden);
+    QFETCH(bool, sandboxOff);
+    QFETCH(bool, said);
+    const QString list = writeList({m_server.page(u"N"_s)});
+    QProcess program;
+    QProcessEnvironment environment = m_dir->environment();
+    environment.remove(u"QTWEBENGINE_DISABLE_SANDBOX"_s);
+    if (sandboxOff) {
+        environment.insert(u"QTWEBENGINE_DISABLE_SANDBOX"_s, u"1"_s);
+    }
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(m_dir->path(QString()));
+    inUserNamespace(program, forbidden);
+    program.start(m_dir->path(u"prog/vantrel"_s),
+                  {u"--headless"_s, u"--list"_s, list, u"--loads"_s, u"4"_s, u"--users"_s, u"2"_s,
+                   u"--results"_s, u"ns.csv"_s});
+    QVERIFY(finished(program, 60000));
+    if (program.exitCode() == noUserNamespace) {
+        QSKIP("no user namespace can be made here");
+    }
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(program.exitCode() == 0, qPrintable(err));
+    QCOMPARE(resultLines(m_dir->path(u"ns.csv"_s)), 4);
+    const QStringList lines = err.split(u'\n').filter(u"sandbox"_s);
+    QCOMPARE(lines.size(), said ? 1 : 0);
+    if (said) {
+        QVERIFY2(lines.first().startsWith(u"vantrel: the engine's sandbox has lost a layer: "
+                                          u"its renderers share this program's user, PID and "
+                                          u"network namespaces"_s),
+                 qPrintable(lines.first()));
     }
 }
 

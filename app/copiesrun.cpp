@@ -168,6 +168,8 @@ int runCopies(const HeadlessOptions& given, const QString& executable, QTextStre
                              const QString number = QString::number(i + 1);
                              if (status == QProcess::CrashExit) {
                                  progress.say(u"vantrel: copy %1 ended by a signal"_s.arg(number));
+                                 // Killed when it did not end in time after this run's signal.
+                                 ended.endedEarly = endedBy.has_value();
                              } else if (code == exitcode::refused) {
                                  progress.say(u"vantrel: copy %1 did not run"_s.arg(number));
                                  ended.refused = true;

@@ -8,6 +8,7 @@
 #include "report.h"
 #include "resultsfile.h"
 #include "resultsreader.h"
+#include "runtiming.h"
 #include "terminationsignals.h"
 
 #include <QCoreApplication>
@@ -66,7 +67,8 @@ struct Copy {
     bool ended = false;
     bool refused = false;      // did not run: ended with 2 (it could not make its results file,
                                // say), or could not be started
-    int failedCode = 0;        // ended with a code no run of its own ends with
+    int failedCode = 0;        // ended with a code no run of its own ends with, or too late
+    bool endedEarly = false;   // ended with 6: a signal ended it before it was done
     bool unwritten = false;    // ended with 5: lines of its results file could not be written
     qint64 unwrittenLines = 0; // ... as many as it said
     QByteArray said = {};      // what it said on standard error, up to a line's end
@@ -74,13 +76,21 @@ struct Copy {
 
 // The copy's messages, each a line on this program's standard error as it comes. A copy that
 // could not write lines of its results file says how many: they are counted for the summary.
-void hear(Copy& copy, ProgressLine& progress, bool last) {
+// A copy ended early by a signal is named; when this program had the signal too, its own
+// summary says it for every copy.
+void hear(Copy& copy, int number, bool signalled, ProgressLine& progress, bool last) {
     copy.said += copy.process->readAllStandardError();
     qsizetype end = 0;
     while ((end = copy.said.indexOf('\n')) >= 0 || (last && !copy.said.isEmpty())) {
         const QString line = QString::fromLocal8Bit(end < 0 ? copy.said : copy.said.left(end));
         copy.said.remove(0, end < 0 ? copy.said.size() : end + 1);
         copy.unwrittenLines += unwrittenIn(line).value_or(0);
+        if (const auto early = runtiming::earlyEndIn(line)) {
+            if (!signalled) {
+                progress.say(u"vantrel: copy %1 %2"_s.arg(QString::number(number), *early));
+            }
+            continue;
+        }
         progress.say(line);
     }
 }
@@ -91,9 +101,23 @@ QString defaultResults(int index) {
 
 } // namespace
 
-int runCopies(const HeadlessOptions& options, const QString& executable, QTextStream& out,
+int runCopies(const HeadlessOptions& given, const QString& executable, QTextStream& out,
               QTextStream& err, bool terminal) {
     ProgressLine progress(err, terminal);
+    // Every copy starts at one moment: the one given, or one chosen far enough ahead for every
+    // copy to be ready by then.
+    HeadlessOptions options = given;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (!options.startAt) {
+        options.startAt = now.addMSecs(runtiming::copiesLead(options.copies).count());
+    }
+    const runtiming::Start start = runtiming::plan(options.startAt, options.duration, now);
+    if (start.tooLate) {
+        progress.say(runtiming::tooLateLine(start.lateMs, *options.duration, *options.startAt));
+        return exitcode::tooLate;
+    }
+    std::optional<int> endedBy; // the signal that ended this program's run, if one did
+    QDateTime endedAt;
     AddressStatistics total;
     std::vector<Copy> copies;
     int running = 0;
@@ -133,20 +157,28 @@ int runCopies(const HeadlessOptions& options, const QString& executable, QTextSt
     }
     for (std::size_t i = 0; i < copies.size(); ++i) {
         Copy& copy = copies[i];
-        QObject::connect(copy.process.get(), &QProcess::readyReadStandardError, qApp,
-                         [&, i] { hear(copies[i], progress, false); });
+        QObject::connect(copy.process.get(), &QProcess::readyReadStandardError, qApp, [&, i] {
+            hear(copies[i], static_cast<int>(i + 1), endedBy.has_value(), progress, false);
+        });
         QObject::connect(copy.process.get(), &QProcess::finished, qApp,
                          [&, i](int code, QProcess::ExitStatus status) {
                              Copy& ended = copies[i];
-                             hear(ended, progress, true);
+                             hear(ended, static_cast<int>(i + 1), endedBy.has_value(), progress,
+                                  true);
                              const QString number = QString::number(i + 1);
                              if (status == QProcess::CrashExit) {
                                  progress.say(u"vantrel: copy %1 ended by a signal"_s.arg(number));
+                                 // Killed when it did not end in time after this run's signal.
+                                 ended.endedEarly = endedBy.has_value();
                              } else if (code == exitcode::refused) {
                                  progress.say(u"vantrel: copy %1 did not run"_s.arg(number));
                                  ended.refused = true;
                              } else if (code == exitcode::unwritten) {
                                  ended.unwritten = true;
+                             } else if (code == exitcode::endedEarly) {
+                                 ended.endedEarly = true;
+                             } else if (code == exitcode::tooLate) {
+                                 ended.failedCode = code; // it said so itself
                              } else if (code != exitcode::finished && code != exitcode::noLoadOk &&
                                         code != exitcode::thresholds) {
                                  progress.say(u"vantrel: copy %1 ended with exit code %2"_s.arg(
@@ -193,7 +225,11 @@ int runCopies(const HeadlessOptions& options, const QString& executable, QTextSt
             }
         }
     });
-    QObject::connect(&termination, &TerminationSignals::received, qApp, [&] {
+    QObject::connect(&termination, &TerminationSignals::received, qApp, [&](int signal) {
+        if (!endedBy) {
+            endedBy = signal;
+            endedAt = QDateTime::currentDateTimeUtc();
+        }
         for (Copy& copy : copies) {
             if (!copy.ended) {
                 copy.process->terminate();
@@ -219,6 +255,17 @@ int runCopies(const HeadlessOptions& options, const QString& executable, QTextSt
     }
     const auto notRun =
         std::count_if(copies.begin(), copies.end(), [](const Copy& copy) { return copy.refused; });
+    const auto early = std::count_if(copies.begin(), copies.end(),
+                                     [](const Copy& copy) { return copy.endedEarly; });
+    // This program's signal, or one a copy had alone; counted from the common start moment.
+    QString earlyText;
+    if (early > 0 && endedBy) {
+        earlyText = runtiming::earlyEndText(*endedBy, options.startAt->msecsTo(endedAt),
+                                            options.duration, std::nullopt, options.loads);
+    } else if (early > 0) {
+        earlyText = u"copies ended early by a signal: %1 of %2"_s.arg(
+            QString::number(early), QString::number(copies.size()));
+    }
     if (!options.quiet) {
         progress.show(total, true);
         progress.end();
@@ -233,7 +280,12 @@ int runCopies(const HeadlessOptions& options, const QString& executable, QTextSt
         if (notRun > 0) {
             out << "copies that did not run: " << notRun << " of " << copies.size() << '\n';
         }
+        if (early > 0) {
+            out << earlyText << '\n';
+        }
         out.flush();
+    } else if (early > 0) {
+        err << "vantrel: " << earlyText << Qt::endl;
     }
     const bool anyUnwritten =
         std::any_of(copies.begin(), copies.end(), [](const Copy& copy) { return copy.unwritten; });
@@ -247,6 +299,9 @@ int runCopies(const HeadlessOptions& options, const QString& executable, QTextSt
     // A run that lacks a copy's loads has not done what it was asked.
     if (notRun > 0) {
         return exitcode::refused;
+    }
+    if (early > 0) {
+        return exitcode::endedEarly;
     }
     const auto failed = std::find_if(copies.begin(), copies.end(),
                                      [](const Copy& copy) { return copy.failedCode != 0; });

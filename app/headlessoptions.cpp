@@ -1,6 +1,7 @@
 #include "headlessoptions.h"
 
 #include "navigationaddress.h"
+#include "runtiming.h"
 #include "sitelistformat.h"
 
 #include <QDir>
@@ -91,6 +92,9 @@ QStringList HeadlessOptions::copyArguments(const QString& resultsFile) const {
     if (!paint) {
         arguments << u"--no-paint"_s;
     }
+    if (startAt) {
+        arguments << u"--start-at"_s << runtiming::momentText(*startAt);
+    }
     return arguments;
 }
 
@@ -111,7 +115,8 @@ std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& argument
             continue;
         }
         if (!QStringList{u"--list"_s, u"--delay"_s, u"--loads"_s, u"--duration"_s, u"--results"_s,
-                         u"--snapshots"_s, u"--copies"_s, u"--users"_s, u"--fail-if"_s}
+                         u"--snapshots"_s, u"--copies"_s, u"--users"_s, u"--fail-if"_s,
+                         u"--start-at"_s}
                  .contains(option)) {
             return u"unknown option %1 for --headless"_s.arg(option);
         }
@@ -148,6 +153,13 @@ std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& argument
                 problem = *wrong;
             } else {
                 options.thresholds.push_back(std::get<Threshold>(std::move(threshold)));
+            }
+        } else if (option == u"--start-at"_s) {
+            auto moment = runtiming::parseMoment(value, QDateTime::currentDateTimeUtc());
+            if (const QString* wrong = std::get_if<QString>(&moment)) {
+                problem = *wrong;
+            } else {
+                options.startAt = std::get<QDateTime>(moment);
             }
         } else if (option == u"--users"_s) {
             options.users = number(1, HeadlessOptions::maxUsers);
@@ -208,6 +220,10 @@ QString headlessUsage() {
            u"                                      engine (up to 64)\n"
            u"         --no-paint                   pages are not painted: no FCP, LCP or CLS,\n"
            u"                                      about a third less CPU a load\n"
+           u"         --start-at TIME              start loading at this moment, as\n"
+           u"                                      2026-12-13T12:00:00Z (UTC) or with an\n"
+           u"                                      offset (+01:00); the duration counts\n"
+           u"                                      from it\n"
            u"         --quiet                      no progress line and no summary\n"
            u"         --fail-if EXPR               a threshold the run must hold (repeatable):\n"
            u"                                      STATISTIC:FIGURE<VALUE, p95:lcp_ms<2500,\n"
@@ -215,5 +231,6 @@ QString headlessUsage() {
            u"                                      for one address\n"
            u"       Exit status: 0 the run finished, 2 bad arguments or an unusable site\n"
            u"       list, 3 no load succeeded, 4 a threshold failed, 5 results lines\n"
-           u"       could not be written.\n"_s;
+           u"       could not be written, 6 a signal ended the run early, 7 the whole\n"
+           u"       duration had passed at --start-at when the run was ready.\n"_s;
 }

@@ -3,6 +3,7 @@
 #include "sitelistformat.h"
 #include "threshold.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,9 @@ struct HeadlessOptions {
     int users = 1;      // sessions of one process, sharing one engine
     bool quiet = false; // no progress line and no summary
     bool paint = true;  // pages are painted in views (false: no paint figures, less CPU)
+    // The moment the users' clocks start, in UTC; the duration counts from it. None: as soon
+    // as the run is ready (a run of several copies then chooses one for them all).
+    std::optional<QDateTime> startAt;
     // The site list's addresses, in order: the run's plan, the whole file's. Entries that make
     // no address are left out, and named in `skipped`; `split` has the lines that gave several
     // entries.

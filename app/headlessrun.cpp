@@ -8,6 +8,7 @@
 #include "recorder.h"
 #include "report.h"
 #include "resultsfile.h"
+#include "runtiming.h"
 #include "session.h"
 #include "snapshot.h"
 #include "terminationsignals.h"
@@ -15,6 +16,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImageWriter>
@@ -215,6 +217,9 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
         session.loadList(options.plan);
         // Each load's line goes from its browser's tracker to the results, then the progress
         // line shows it.
+        // What the engine has to say (its sandbox weaker than it should be) is said once.
+        QObject::connect(user.browser.browser, &Browser::notice, qApp,
+                         [&progress](const QString& line) { progress.say(line); });
         const LoadTracker& loads = user.browser.browser->tracker();
         QObject::connect(&loads, &LoadTracker::lineReady, &recorder, &Recorder::take);
         QObject::connect(&loads, &LoadTracker::lineReady, &recorder, [&] {
@@ -260,26 +265,56 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
                          [&] { progress.show(statistics.total()); });
         progressClock.start(1s);
     }
-    if (options.duration) {
-        // A coarse timer may end the run up to 5 % late, time enough for one more step.
-        QTimer::singleShot(std::chrono::seconds(*options.duration), Qt::PreciseTimer, qApp, finish);
-    }
-    QObject::connect(&termination, &TerminationSignals::received, qApp, finish);
+    // A signal before the run is done ends it early, which the summary and the exit code say.
+    std::optional<int> endedBy;
+    QElapsedTimer since; // the run's start moment: valid once it has come
+    QObject::connect(&termination, &TerminationSignals::received, qApp, [&](int signal) {
+        if (!ending) {
+            endedBy = signal;
+        }
+        finish();
+    });
 
+    // Everything is ready: the run starts at its moment, if one was given and is ahead.
+    const runtiming::Start start =
+        runtiming::plan(options.startAt, options.duration, QDateTime::currentDateTimeUtc());
+    if (start.tooLate) {
+        progress.say(runtiming::tooLateLine(start.lateMs, *options.duration, *options.startAt));
+        ending = true;
+    } else if (start.lateMs >= runtiming::unnoticedLateness.count()) {
+        progress.say(runtiming::lateLine(start.lateMs, *options.startAt));
+    }
+    // The run's timers go with it, not into an event loop that outlives it.
+    QObject timers;
+    if (start.runForMs && !start.tooLate) {
+        // A coarse timer may end the run up to 5 % late, time enough for one more step.
+        QTimer::singleShot(std::chrono::milliseconds(*start.runForMs), Qt::PreciseTimer, &timers,
+                           finish);
+    }
     // The users' cycles start spread evenly over the first delay, so that they do not step in
     // lock-step: user k's first step comes (k - 1) / N of a delay after the first user's.
-    for (std::size_t i = 0; i < users.size(); ++i) {
-        const auto offset =
-            std::chrono::milliseconds(static_cast<qint64>(options.delay) * 1000 *
-                                      static_cast<qint64>(i) / static_cast<qint64>(users.size()));
-        QTimer* clock = users[i].clock.get();
-        QTimer::singleShot(offset, Qt::PreciseTimer, clock, [clock, &ending] {
-            if (!ending) {
-                clock->start();
-            }
-        });
+    const auto begin = [&] {
+        if (ending) {
+            return;
+        }
+        since.start();
+        for (std::size_t i = 0; i < users.size(); ++i) {
+            const auto offset = std::chrono::milliseconds(static_cast<qint64>(options.delay) *
+                                                          1000 * static_cast<qint64>(i) /
+                                                          static_cast<qint64>(users.size()));
+            QTimer* clock = users[i].clock.get();
+            QTimer::singleShot(offset, Qt::PreciseTimer, clock, [clock, &ending] {
+                if (!ending) {
+                    clock->start();
+                }
+            });
+        }
+    };
+    if (!start.tooLate) {
+        QTimer::singleShot(std::chrono::milliseconds(start.waitMs), Qt::PreciseTimer, &timers,
+                           begin);
+        QCoreApplication::exec();
     }
-    QCoreApplication::exec();
     // A line whose figures could not be read in time goes out with those of its load's end.
     for (User& user : users) {
         user.session->flushLines();
@@ -291,6 +326,14 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
     users.clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
+    if (start.tooLate) {
+        return exitcode::tooLate;
+    }
+    // Counted from the start moment, which a late run's start came after.
+    const qint64 elapsed = since.isValid() ? start.lateMs + since.elapsed() : -1;
+    const QString early = endedBy ? runtiming::earlyEndText(*endedBy, elapsed, options.duration,
+                                                            closedLoads, options.loads)
+                                  : QString();
     if (!options.quiet) {
         progress.show(statistics.total(), true);
         progress.end();
@@ -300,12 +343,20 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
         if (recorder.unwritten() > 0) {
             text << "lines not written to " << file.path() << ": " << recorder.unwritten() << '\n';
         }
+        if (endedBy) {
+            text << early << '\n';
+        }
         text.flush();
+    } else if (endedBy) {
+        err << "vantrel: " << early << Qt::endl;
     }
     const bool thresholdsHeld = reportThresholds(summary, err);
     if (recorder.unwritten() > 0) {
         err << unwrittenLine(recorder.unwritten(), recorder.recorded(), file.path()) << Qt::endl;
         return exitcode::unwritten;
+    }
+    if (endedBy) {
+        return exitcode::endedEarly;
     }
     if (!thresholdsHeld) {
         return exitcode::thresholds;

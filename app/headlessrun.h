@@ -22,13 +22,17 @@ using BrowserFactory = std::function<UserBrowser(int user, QObject* parent)>;
 
 // One copy's load test without a window: a session per user, each with a browser of its own,
 // started from the options instead of the stored settings (which it never reads or writes).
-// The users start their cycles spread evenly over the first delay. It runs until the loads or
-// the time asked for are done, or SIGINT or SIGTERM arrives; the loads under way then are
+// Once its browsers are made, it waits for the start moment, if one was given (the duration
+// counts from it; a run ready after it starts at once and says how late it is). The users
+// start their cycles spread evenly over the first delay. It runs until the loads or the time
+// asked for are done, or SIGINT, SIGTERM or SIGHUP arrives; the loads under way then are
 // closed as cut off by the run's end, and the lines still waiting for their pages' final
-// figures are written (a second at most). Then it prints the summary of its results.
-// Returns the exit code: 0 the run finished, 2 the results file or the snapshot folder cannot
-// be made, 3 no load succeeded, 4 a threshold failed, 5 lines of the results file could not
-// be written.
+// figures are written (a second at most). Then it prints the summary of its results, which
+// says when a signal ended the run before it was done.
+// Returns the exit code, the first that applies: 2 the results file or the snapshot folder
+// cannot be made, 7 the whole duration had passed at the start moment when the run was ready
+// (no load made), 5 lines of the results file could not be written, 6 a signal ended the run
+// early, 4 a threshold failed, 3 no load succeeded, 0 the run finished.
 // Needs a running application object.
 int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, QTextStream& out,
                 QTextStream& err, bool terminal);
@@ -59,4 +63,6 @@ constexpr int refused = 2;    // bad arguments, or nothing could start
 constexpr int noLoadOk = 3;   // no load succeeded
 constexpr int thresholds = 4; // a threshold failed
 constexpr int unwritten = 5;  // results lines could not be written
+constexpr int endedEarly = 6; // a signal ended the run before its loads or duration were done
+constexpr int tooLate = 7;    // the whole duration had passed at the start moment: no load
 } // namespace exitcode

@@ -5,6 +5,7 @@
 #include "pagescripts.h"
 #include "quietpage.h"
 #include "rendererwatchdog.h"
+#include "sandboxcheck.h"
 #include "usercookies.h"
 
 #include <QLoggingCategory>
@@ -133,6 +134,15 @@ void EnginePage::makePage() {
                     tracker().requested(url, requestOf(type));
                 }
             });
+    // The first renderer's sandbox is looked at once it is there (the engine does not always
+    // tell of its first renderer's id: its first load's end does).
+    const auto checkSandbox = [this] {
+        if (const auto line = sandboxcheck::firstRenderer(m_page->renderProcessPid())) {
+            emit notice(*line);
+        }
+    };
+    connect(m_page, &QWebEnginePage::renderProcessPidChanged, this, checkSandbox);
+    connect(m_page, &QWebEnginePage::loadFinished, this, checkSandbox);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                 onRendererGone(static_cast<int>(status), exitCode);

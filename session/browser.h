@@ -38,6 +38,9 @@ public:
 signals:
     // The main frame's navigation has committed: the page shown is another.
     void NavigateComplete2();
+    // Something of the browser's engine that whoever runs the test should hear, once: a line
+    // for standard error, "vantrel: " first (the window shows none).
+    void notice(const QString& line);
 
 private:
     LoadTracker m_tracker;

@@ -15,6 +15,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sched.h>
 #include <set>
 #include <unistd.h>
 
@@ -23,6 +25,36 @@ using namespace Qt::StringLiterals;
 namespace {
 int resultLines(const QString& path) {
     return static_cast<int>(resultRows(path).size());
+}
+
+constexpr int noUserNamespace = 97; // the exit code of a child that could not get one
+
+void writeProc(const char* path, const QByteArray& text) {
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0 || ::write(fd, text.constData(), static_cast<size_t>(text.size())) != text.size()) {
+        ::_exit(noUserNamespace);
+    }
+    ::close(fd);
+}
+
+// Runs the program in a user namespace of its own as user 1000, not root (as root it turns
+// its sandbox off itself). With `forbidden`, it may make no user namespace in there, as under a
+// container runtime's default seccomp profile: the engine's renderers then run in the
+// program's namespaces, and the engine goes on without a word.
+void inUserNamespace(QProcess& program, bool forbidden) {
+    const QByteArray users = "1000 " + QByteArray::number(::geteuid()) + " 1";
+    const QByteArray groups = "1000 " + QByteArray::number(::getegid()) + " 1";
+    program.setChildProcessModifier([users, groups, forbidden] {
+        if (::unshare(CLONE_NEWUSER) != 0) {
+            ::_exit(noUserNamespace);
+        }
+        writeProc("/proc/self/setgroups", "deny");
+        writeProc("/proc/self/uid_map", users);
+        writeProc("/proc/self/gid_map", groups);
+        if (forbidden) {
+            writeProc("/proc/sys/user/max_user_namespaces", "0");
+        }
+    });
 }
 } // namespace
 
@@ -44,6 +76,12 @@ private slots:
     void badArguments();
     void signalEndsTheRun_data();
     void signalEndsTheRun();
+    void startsAtTheMoment_data();
+    void startsAtTheMoment();
+    void comesLate_data();
+    void comesLate();
+    void sandboxLosesALayer_data();
+    void sandboxLosesALayer();
 
 private:
     void start(QProcess& program, const QStringList& arguments) {
@@ -341,6 +379,13 @@ void TestHeadless::badArguments_data() {
         << u"holds no usable address (3 entries make none)"_s;
     QTest::newRow("too many users")
         << with({u"--loads"_s, u"3"_s, u"--users"_s, u"65"_s}) << u"--users takes"_s;
+    QTest::newRow("start moment in local time")
+        << with({u"--duration"_s, u"3"_s, u"--start-at"_s, u"2026-12-13T12:00:00"_s})
+        << u"--start-at takes a moment in UTC"_s;
+    QTest::newRow("start moment of copies a year ahead")
+        << with({u"--duration"_s, u"3"_s, u"--copies"_s, u"2"_s, u"--start-at"_s,
+                 QDateTime::currentDateTimeUtc().addYears(1).toString(Qt::ISODate)})
+        << u"more than 24 hours ahead"_s;
 }
 
 // One line naming the problem, exit code 2, and no load made.
@@ -406,8 +451,19 @@ void TestHeadless::signalEndsTheRun() {
     QVERIFY(::kill(static_cast<pid_t>(program.processId()), signal) == 0);
     QVERIFY(finished(program, 30000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 0);
-    QVERIFY(program.readAllStandardOutput().contains("\ntotal "));
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(program.exitCode() == 6, qPrintable(err));
+    // The summary says the run is not whole, how far it came, and what ended it; the copies'
+    // own words are left to it.
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    QVERIFY(out.contains(u"\ntotal "_s));
+    const QString name = signal == SIGTERM  ? u"SIGTERM"_s
+                         : signal == SIGINT ? u"SIGINT"_s
+                                            : u"SIGHUP"_s;
+    QVERIFY2(out.contains(
+                 QRegularExpression(u"\nended early by %1 after [0-9]+ s of 300\n"_s.arg(name))),
+             qPrintable(out));
+    QVERIFY2(!err.contains(u"ended early"_s), qPrintable(err));
 
     for (const QString& path : files) {
         QFile file(path);
@@ -432,6 +488,133 @@ void TestHeadless::signalEndsTheRun() {
     qInfo() << "the run's processes were gone" << clock.elapsed() << "ms after it ended";
     QVERIFY(!anyLeft());
     QVERIFY(clock.elapsed() < 500);
+}
+
+void TestHeadless::startsAtTheMoment_data() {
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<int>("ahead"); // seconds
+    QTest::newRow("one copy") << 1 << 2;
+    QTest::newRow("two copies: the moment passed on") << 2 << 4;
+}
+
+// A moment a few seconds ahead: the run makes its engine and pages first, makes no load
+// before the moment, and its duration counts from it.
+void TestHeadless::startsAtTheMoment() {
+    QFETCH(int, copies);
+    QFETCH(int, ahead);
+    const QString list = writeList({m_server.page(u"K"_s)});
+    const QDateTime moment = QDateTime::currentDateTimeUtc().addSecs(ahead);
+    const QString text = moment.toString(u"yyyy-MM-ddTHH:mm:ss.zzzZ"_s);
+    QProcess program;
+    start(program, {u"--headless"_s, u"--list"_s, list, u"--duration"_s, u"3"_s, u"--results"_s,
+                    u"m.csv"_s, u"--copies"_s, QString::number(copies), u"--start-at"_s, text});
+    QVERIFY(finished(program, 60000));
+    const QDateTime ended = QDateTime::currentDateTimeUtc();
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(program.exitCode() == 0, qPrintable(err));
+    QVERIFY2(!err.contains(u"--start-at"_s), qPrintable(err)); // it was in time
+    QVERIFY2(ended >= moment.addSecs(3), qPrintable(ended.toString(Qt::ISODateWithMs)));
+    const QStringList files =
+        copies == 1 ? QStringList{u"m.csv"_s} : QStringList{u"m-1.csv"_s, u"m-2.csv"_s};
+    for (const QString& file : files) {
+        const QList<QStringList> rows = resultRows(m_dir->path(file));
+        QVERIFY(rows.size() >= 2); // a load a second, the first a delay after the moment
+        for (const QStringList& row : rows) {
+            const QDateTime started = QDateTime::fromString(row[0], Qt::ISODateWithMs);
+            QVERIFY2(started >= moment && started < moment.addSecs(3),
+                     qPrintable(row[0] + u" against "_s + text));
+        }
+    }
+}
+
+void TestHeadless::comesLate_data() {
+    QTest::addColumn<int>("lateSeconds");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("late: the rest of the duration")
+        << 4 << 0 << u"vantrel: started [0-9]+\\.[0-9] s after --start-at [-0-9T:.]+Z"_s;
+    QTest::newRow("too late: the duration has passed")
+        << 30 << 7
+        << u"vantrel: ready [0-9]+\\.[0-9] s after --start-at [-0-9T:.]+Z, when its 8 s had passed: no load made"_s;
+}
+
+// A run ready after its moment starts at once and says how late it is, its duration counted
+// from the moment; one ready after the whole duration makes no load and ends with 7.
+void TestHeadless::comesLate() {
+    QFETCH(int, lateSeconds);
+    QFETCH(int, code);
+    QFETCH(QString, said);
+    const QString list = writeList({m_server.page(u"L"_s)});
+    const QDateTime moment = QDateTime::currentDateTimeUtc().addSecs(-lateSeconds);
+    const int requests = m_server.requests();
+    QProcess program;
+    start(program, {u"--headless"_s, u"--list"_s, list, u"--duration"_s, u"8"_s, u"--results"_s,
+                    u"late.csv"_s, u"--start-at"_s, moment.toString(Qt::ISODate)});
+    QVERIFY(finished(program, 60000));
+    const QDateTime ended = QDateTime::currentDateTimeUtc();
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(program.exitCode() == code, qPrintable(err));
+    const QStringList lines = err.split(u'\n').filter(u"--start-at"_s);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(QRegularExpression(u"^"_s + said + u"$"_s).match(lines.first()).hasMatch(),
+             qPrintable(lines.first()));
+    const qsizetype rows = resultRows(m_dir->path(u"late.csv"_s)).size();
+    if (code == 0) {
+        QVERIFY(rows >= 1);
+        // The moment and the duration set the end (and the last lines a second at most after
+        // it), not the time the run was ready, 4 s and more after the moment.
+        QVERIFY2(ended < moment.addSecs(8).addMSecs(2500),
+                 qPrintable(ended.toString(Qt::ISODateWithMs)));
+    } else {
+        QCOMPARE(rows, 0);
+        QCOMPARE(m_server.requests(), requests);
+    }
+}
+
+void TestHeadless::sandboxLosesALayer_data() {
+    QTest::addColumn<bool>("forbidden");
+    QTest::addColumn<bool>("sandboxOff"); // QTWEBENGINE_DISABLE_SANDBOX=1
+    QTest::addColumn<bool>("said");
+    QTest::newRow("namespaces forbidden: said once") << true << false << true;
+    QTest::newRow("namespaces allowed: the sandbox whole") << false << false << false;
+    QTest::newRow("sandbox off on purpose") << true << true << false;
+}
+
+// Where the engine's renderers could not get namespaces of their own, a run says so once on
+// standard error, whatever its users, and runs on; where they could, or where the sandbox was
+// turned off on purpose, it says nothing.
+void TestHeadless::sandboxLosesALayer() {
+    QFETCH(bool, forbidden);
+    QFETCH(bool, sandboxOff);
+    QFETCH(bool, said);
+    const QString list = writeList({m_server.page(u"N"_s)});
+    QProcess program;
+    QProcessEnvironment environment = m_dir->environment();
+    environment.remove(u"QTWEBENGINE_DISABLE_SANDBOX"_s);
+    if (sandboxOff) {
+        environment.insert(u"QTWEBENGINE_DISABLE_SANDBOX"_s, u"1"_s);
+    }
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(m_dir->path(QString()));
+    inUserNamespace(program, forbidden);
+    program.start(m_dir->path(u"prog/vantrel"_s),
+                  {u"--headless"_s, u"--list"_s, list, u"--loads"_s, u"4"_s, u"--users"_s, u"2"_s,
+                   u"--results"_s, u"ns.csv"_s});
+    QVERIFY(finished(program, 60000));
+    if (program.exitCode() == noUserNamespace) {
+        QSKIP("no user namespace can be made here");
+    }
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(program.exitCode() == 0, qPrintable(err));
+    QCOMPARE(resultLines(m_dir->path(u"ns.csv"_s)), 4);
+    const QStringList lines = err.split(u'\n').filter(u"sandbox"_s);
+    QCOMPARE(lines.size(), said ? 1 : 0);
+    if (said) {
+        QVERIFY2(lines.first().startsWith(u"vantrel: the engine's sandbox has lost a layer: "
+                                          u"its renderers share this program's user, PID and "
+                                          u"network namespaces"_s),
+                 qPrintable(lines.first()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHeadless)

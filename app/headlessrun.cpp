@@ -211,6 +211,7 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
         user.session = std::make_unique<Session>(*user.browser.browser);
         Session& session = *user.session;
         session.setUser(number);
+        user.browser.browser->tracker().setActiveUsers(options.users);
         session.setDelay(QString::number(options.delay));
         session.setCycle(1);
         session.siteList().setLimit(noSiteListLimit); // the whole plan, however long

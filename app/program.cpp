@@ -44,6 +44,7 @@ Program::Program(BrowserControl* browser, Services services) {
     m_recorder = std::make_unique<Recorder>(m_results.get(), *m_report);
     m_session = std::make_unique<Session>(browser->browser());
     m_session->setUser(1);
+    browser->browser().tracker().setActiveUsers(1);
     m_form = std::make_unique<FrmBrowser>(browser);
     FrmBrowser& form = *m_form;
     if (!services.messages) {

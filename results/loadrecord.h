@@ -39,6 +39,7 @@ struct LoadRecord {
     std::optional<int> requests;         // the page and every resource it asked for
     std::optional<int> failedRequests;   // resources that failed or answered 400 and above
     std::optional<qint64> resourceBytes; // the resources' bytes as transferred
+    std::optional<int> activeUsers;      // the users of the run that were active at its start
 
     bool ended() const { return outcome != LoadOutcome::cutOff; }
 

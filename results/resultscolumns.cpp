@@ -128,6 +128,7 @@ const std::vector<ResultsColumn>& resultsColumns() {
         real(u"cls"_s, &LoadRecord::cls, 3, maxScore),
         whole(u"requests"_s, &LoadRecord::requests, 0, maxCount),
         whole(u"failed_requests"_s, &LoadRecord::failedRequests, 0, maxCount),
-        whole(u"resource_bytes"_s, &LoadRecord::resourceBytes, 0, maxBytes)};
+        whole(u"resource_bytes"_s, &LoadRecord::resourceBytes, 0, maxBytes),
+        whole(u"active_users"_s, &LoadRecord::activeUsers, 0, std::numeric_limits<int>::max())};
     return columns;
 }

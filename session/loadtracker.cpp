@@ -77,6 +77,7 @@ void LoadTracker::open(Request origin, const QUrl& url, Phase phase) {
     load.startMonotonic = m_clock.monotonicMs();
     load.startWall = m_clock.wallMs();
     load.cpuAtStart = m_clock.cpu();
+    load.activeUsers = m_activeUsers;
     load.phase = phase;
     load.requestSeen = origin != Request::program;
     load.started = phase == Phase::underWay;
@@ -302,6 +303,7 @@ void LoadTracker::close(const Figures& figures) {
         record.seconds = m_seconds;
     }
     record.user = m_user;
+    record.activeUsers = load.activeUsers;
     // Only the server's own document has figures of the server's.
     const bool figured = load.serversDocument && !load.sameDocument;
     if (figured) {

@@ -81,6 +81,8 @@ public:
     // (not cut off) takes the seconds counted when it closes: its record is whole at its close.
     void setUser(std::optional<int> user) { m_user = user; }
     void setSecondsCounted(int seconds) { m_seconds = seconds; }
+    // How many users of the run are active, as it changes: a load takes the count at its start.
+    void setActiveUsers(std::optional<int> users) { m_activeUsers = users; }
 
     // The program navigates to `url`.
     void asked(const QUrl& url);
@@ -153,6 +155,7 @@ private:
         qint64 startMonotonic = 0;
         qint64 startWall = 0;
         std::optional<CpuLoad::Sample> cpuAtStart;
+        std::optional<int> activeUsers;
         Phase phase = Phase::asked;
         bool requestSeen = false;
         bool started = false;
@@ -193,6 +196,7 @@ private:
     Clock m_clock;
     std::optional<int> m_user;
     int m_seconds = 0;
+    std::optional<int> m_activeUsers;
     std::optional<Load> m_load;
     quint64 m_next = 0;
     bool m_over = false;

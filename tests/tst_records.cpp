@@ -126,15 +126,36 @@ void TestRecords::csvFields() {
     const QByteArray bytes = csv::line(LoadRecord::columns()) + csv::line(r.fields());
     const auto rows = readCsv(bytes);
     QCOMPARE(rows.size(), 2);
-    QCOMPARE(rows[0],
-             QStringList({u"time"_s, u"address"_s, u"outcome"_s, u"status"_s, u"seconds"_s, u"ms"_s,
-                          u"ttfb_ms"_s, u"dom_ms"_s, u"load_ms"_s, u"bytes"_s, u"host_busy"_s,
-                          u"error"_s, u"user"_s, u"fcp_ms"_s, u"lcp_ms"_s, u"cls"_s, u"requests"_s,
-                          u"failed_requests"_s, u"resource_bytes"_s}));
-    QCOMPARE(rows[1],
-             QStringList({u"2026-12-12T17:01:02.345Z"_s, address, u"failed"_s, u"200"_s, u"1"_s,
-                          u"1234"_s, u"12.3"_s, QString(), QString(), u"5120"_s, QString(), error,
-                          u"3"_s, u"480.0"_s, QString(), u"0.042"_s, u"7"_s, u"1"_s, QString()}));
+    QCOMPARE(rows[0], QStringList({u"time"_s,           u"address"_s,
+                                   u"outcome"_s,        u"status"_s,
+                                   u"seconds"_s,        u"ms"_s,
+                                   u"ttfb_ms"_s,        u"dom_ms"_s,
+                                   u"load_ms"_s,        u"bytes"_s,
+                                   u"host_busy"_s,      u"error"_s,
+                                   u"user"_s,           u"fcp_ms"_s,
+                                   u"lcp_ms"_s,         u"cls"_s,
+                                   u"requests"_s,       u"failed_requests"_s,
+                                   u"resource_bytes"_s, u"active_users"_s}));
+    QCOMPARE(rows[1], QStringList({u"2026-12-12T17:01:02.345Z"_s,
+                                   address,
+                                   u"failed"_s,
+                                   u"200"_s,
+                                   u"1"_s,
+                                   u"1234"_s,
+                                   u"12.3"_s,
+                                   QString(),
+                                   QString(),
+                                   u"5120"_s,
+                                   QString(),
+                                   error,
+                                   u"3"_s,
+                                   u"480.0"_s,
+                                   QString(),
+                                   u"0.042"_s,
+                                   u"7"_s,
+                                   u"1"_s,
+                                   QString(),
+                                   QString()}));
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

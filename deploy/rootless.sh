@@ -25,6 +25,10 @@ rootless_check() {
              "${packages[*]}" >&2
         exit 2
     fi
+    if ! [ -r /dev/net/tun ] || ! [ -w /dev/net/tun ]; then
+        echo "$name: note: /dev/net/tun is not open to $user here, so a rootless container" \
+             "gets a network only with --network=host (which the copies use) or none" >&2
+    fi
 }
 
 # as_owner COMMAND...: runs COMMAND where files that a container's user made can be read,

@@ -31,11 +31,12 @@ test: format-check build sanitize-build
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	    $(XVFB) ctest --test-dir $(BUILD)-asan -L fast --output-on-failure --timeout 600
 
-# The cluster manifests as the API server takes them (deploy/check-manifest says what is
-# checked). MANIFEST=FILE checks another manifest. (`make test` runs it among the tests.)
+# The cluster manifests as the API server takes them, and their pods as the Pod Security level
+# `restricted` asks (deploy/check-manifest says what is checked). MANIFEST=FILE checks another
+# manifest so. (`make test` runs it among the tests.)
 MANIFEST ?= deploy/job.yaml deploy/merge-job.yaml
 deploy-check: bootstrap
-	deploy/check-manifest $(MANIFEST)
+	deploy/check-manifest --restricted $(MANIFEST)
 
 # Every C++ file as .clang-format lays it out: a file it would change fails the run.
 format-check: bootstrap

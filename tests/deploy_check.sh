@@ -13,13 +13,15 @@ status=0
 cases=0
 
 # row WHAT EXIT TEXT HOW ARG: checks a manifest, which HOW makes from ARG: `edit` runs the sed
-# script ARG over job.yaml, `merge` over merge-job.yaml, `yaml` writes ARG as it stands, and
-# `files` checks the files ARG names (none: the check's own default).
+# script ARG over job.yaml, `restricted` too but checks it with --restricted, `merge` over
+# merge-job.yaml, `yaml` writes ARG as it stands, and `files` checks the files ARG names
+# (none: the check's own default; --restricted first: at that level).
 row() {
     local what=$1 code=$2 text=$3 how=$4 arg=$5 file=$work/case-$((++cases)).yaml source=
     local files=("$file")
     case $how in
         edit) source=$job ;;
+        restricted) source=$job files=(--restricted "$file") ;;
         merge) source=$merge ;;
         yaml) printf '%s' "$arg" > "$file" ;;
         files) read -r -a files <<<"$arg" ;;
@@ -127,5 +129,25 @@ row "a mount of no volume" 1 'no volume "sitez" in the pod' edit 's/{name: sites
 row "a container name with capitals" 1 '"Vantrel" is not a container name' edit 's/- name: vantrel$/- name: Vantrel/'
 row "the merge Job with restartPolicy Always" 1 '"Always" where a Job takes Never or OnFailure' merge 's/restartPolicy: Never/restartPolicy: Always/'
 row "the merge Job's rule for a container it has not" 1 'containerName: "vantrel" names no container' merge 's/containerName: merge/containerName: vantrel/'
+
+# The Pod Security level `restricted`, as far as the pods rely on it (--restricted): the
+# manifests pass; each thing the level forbids fails, and is named. Without --restricted the
+# API takes a root container.
+row "the manifests at the restricted level" 0 "passed: 4 objects" files "--restricted $job $merge"
+row "a root container without --restricted" 0 "passed: 3 objects" edit 's/^        runAsUser: 1000$/        runAsUser: 0/'
+row "the pod's user root" 1 'template.spec.securityContext.runAsUser: runs as root (0)' restricted 's/^        runAsUser: 1000$/        runAsUser: 0/'
+row "a container run as root" 1 'containers[0].securityContext.runAsUser: runs as root (0)' restricted $'s/allowPrivilegeEscalation: false/allowPrivilegeEscalation: false\\\n            runAsUser: 0/'
+row "a root init container, as the Job once had" 1 'initContainers[0].securityContext.runAsUser: runs as root (0)' restricted $'/^      containers:$/i\\\n      initContainers:\\\n        - {name: results-folder, image: localhost/vantrel:1.0, securityContext: {runAsUser: 0, allowPrivilegeEscalation: false, capabilities: {drop: [ALL]}}}'
+row "runAsNonRoot left out" 1 'containers[0].securityContext.runAsNonRoot: not set (here or for the pod)' restricted '/runAsNonRoot: true/d'
+row "runAsNonRoot false on the container" 1 'runAsNonRoot: false (here or for the pod)' restricted $'s/allowPrivilegeEscalation: false/allowPrivilegeEscalation: false\\\n            runAsNonRoot: false/'
+row "privilege escalation allowed" 1 'allowPrivilegeEscalation: restricted needs false' restricted 's/allowPrivilegeEscalation: false/allowPrivilegeEscalation: true/'
+row "privilege escalation left out" 1 'allowPrivilegeEscalation: restricted needs false' restricted '/allowPrivilegeEscalation: false/d'
+row "capabilities kept" 1 'capabilities.drop: restricted needs ALL dropped' restricted 's/drop: \[ALL\]/drop: [NET_RAW]/'
+row "a capability added" 1 'capabilities.add: SYS_ADMIN: restricted adds NET_BIND_SERVICE alone' restricted 's/drop: \[ALL\]}/drop: [ALL], add: [SYS_ADMIN]}/'
+row "the one capability restricted adds" 0 "passed: 3 objects" restricted 's/drop: \[ALL\]}/drop: [ALL], add: [NET_BIND_SERVICE]}/'
+row "seccomp Unconfined" 1 'securityContext.seccompProfile.type: "Unconfined" where restricted takes RuntimeDefault or Localhost' restricted 's/seccompProfile: {type: RuntimeDefault}/seccompProfile: {type: Unconfined}/'
+row "no seccomp profile" 1 'seccompProfile: not set (here or for the pod)' restricted '/seccompProfile: {type: RuntimeDefault}/d'
+row "a Localhost seccomp profile" 0 "passed: 3 objects" restricted 's|seccompProfile: {type: RuntimeDefault}|seccompProfile: {type: Localhost, localhostProfile: profiles/vantrel.json}|'
+row "a node's folder as the results volume" 1 "volumes[1].hostPath: a node's folder: restricted forbids it" restricted 's|persistentVolumeClaim: {claimName: vantrel-results}|hostPath: {path: /srv/results}|'
 
 exit $status

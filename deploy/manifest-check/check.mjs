@@ -11,18 +11,25 @@
 //   VanTrel uses (Job and its pod template, PersistentVolumeClaim, ConfigMap): enumerations,
 //   quantities (a number or 500m, 2Gi), lower bounds, names, and the checks that join fields
 //   (a Job's restartPolicy, an Indexed Job's completions, podFailurePolicy).
-//   node deploy/manifest-check/check.mjs NODE_MODULES MANIFEST...
+// With --restricted, every pod (a Job's template too) is also held to what the Pod Security
+// level `restricted` asks and VanTrel's pods rely on (rules.mjs's RESTRICTED_RULES).
+//   node deploy/manifest-check/check.mjs NODE_MODULES [--restricted] MANIFEST...
 // Exit 0: every object passed; 1: a problem, each on standard error; 2: a manifest could not
 // be read, or the check cannot run. deploy/check-manifest installs the pinned client and runs
 // this.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { ENUMS, KINDS, MINIMUMS, MODEL_RULES, QUANTITIES, objectRules, quantity } from './rules.mjs';
+import {
+  ENUMS, KINDS, MINIMUMS, MODEL_RULES, QUANTITIES, RESTRICTED_RULES, objectRules, quantity,
+} from './rules.mjs';
 
-const [modules, ...manifests] = process.argv.slice(2);
+const [modules, ...rest] = process.argv.slice(2);
+// --restricted: every pod also as rules.mjs's RESTRICTED_RULES take it.
+const restricted = rest[0] === '--restricted';
+const manifests = restricted ? rest.slice(1) : rest;
 if (!modules || manifests.length === 0) {
-  console.error('usage: node check.mjs NODE_MODULES MANIFEST...');
+  console.error('usage: node check.mjs NODE_MODULES [--restricted] MANIFEST...');
   process.exit(2);
 }
 const modelsDir = join(modules, '@kubernetes/client-node/dist/gen/models');
@@ -146,6 +153,7 @@ function check(value, type, format, field, path, problem) {
     }
   }
   MODEL_RULES[type]?.(value, path, problem);
+  if (restricted) RESTRICTED_RULES[type]?.(value, path, problem);
 }
 
 function checkEnum(value, field, path, problem) {

@@ -253,3 +253,50 @@ export function objectRules(object, path, problem) {
             `"${name}" is longer than 63 characters: a Job's name goes into its pods' labels`);
   }
 }
+
+// With --restricted: what the Pod Security level `restricted` asks of a pod and that VanTrel's
+// pods rely on (not the whole level, which the cluster's admission enforces): no container
+// runs as root (runAsNonRoot, no runAsUser 0), none may gain privileges or keeps a
+// capability, a seccomp profile (RuntimeDefault or Localhost) covers every container, and no
+// volume reaches into the node (hostPath).
+export const RESTRICTED_RULES = {
+  V1PodSpec(spec, path, problem) {
+    const pod = spec.securityContext ?? {};
+    const seccompOk = (profile) => ['RuntimeDefault', 'Localhost'].includes(profile?.type);
+    if (pod.runAsUser === 0) problem(`${path}.securityContext.runAsUser`, 'runs as root (0): restricted forbids it');
+    if (pod.seccompProfile && !seccompOk(pod.seccompProfile)) {
+      problem(`${path}.securityContext.seccompProfile.type`,
+              `${JSON.stringify(pod.seccompProfile.type)} where restricted takes RuntimeDefault or Localhost`);
+    }
+    for (const kind of ['initContainers', 'containers']) {
+      (spec[kind] ?? []).forEach((container, i) => {
+        const where = `${path}.${kind}[${i}].securityContext`;
+        const own = container?.securityContext ?? {};
+        const nonRoot = own.runAsNonRoot ?? pod.runAsNonRoot;
+        if (nonRoot !== true) {
+          problem(`${where}.runAsNonRoot`, `${nonRoot === false ? 'false' : 'not set'} (here or for ` +
+                  'the pod) where restricted needs true');
+        }
+        if (own.runAsUser === 0) problem(`${where}.runAsUser`, 'runs as root (0): restricted forbids it');
+        if (own.allowPrivilegeEscalation !== false) {
+          problem(`${where}.allowPrivilegeEscalation`, 'restricted needs false');
+        }
+        if (!(own.capabilities?.drop ?? []).includes('ALL')) {
+          problem(`${where}.capabilities.drop`, 'restricted needs ALL dropped');
+        }
+        const added = (own.capabilities?.add ?? []).filter((name) => name !== 'NET_BIND_SERVICE');
+        if (added.length) {
+          problem(`${where}.capabilities.add`, `${added.join(', ')}: restricted adds NET_BIND_SERVICE alone`);
+        }
+        const seccomp = own.seccompProfile ?? pod.seccompProfile;
+        if (!seccompOk(seccomp)) {
+          problem(`${where}.seccompProfile`, `${seccomp ? JSON.stringify(seccomp.type) : 'not set'} (here or ` +
+                  'for the pod) where restricted needs RuntimeDefault or Localhost');
+        }
+      });
+    }
+    (spec.volumes ?? []).forEach((volume, i) => {
+      if (volume?.hostPath) problem(`${path}.volumes[${i}].hostPath`, 'a node\'s folder: restricted forbids it');
+    });
+  },
+};

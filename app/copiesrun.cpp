@@ -3,6 +3,7 @@
 #include "headlessoptions.h"
 #include "headlessrun.h"
 #include "loadstatistics.h"
+#include "metricsserver.h"
 #include "programinfo.h"
 #include "progressline.h"
 #include "report.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <csignal>
 #include <memory>
+#include <numeric>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -127,6 +129,12 @@ int runCopies(const HeadlessOptions& given, const QString& executable, QTextStre
         }
     };
 
+    // This program serves the figures of every copy, read from their results files as they
+    // grow; the copies serve none.
+    const std::unique_ptr<RunMetrics> metrics = RunMetrics::serve(options.metrics, err);
+    if (options.metrics && !metrics) {
+        return exitcode::refused;
+    }
     // A signal from here on ends every copy.
     TerminationSignals termination;
     const QString folder =
@@ -202,12 +210,28 @@ int runCopies(const HeadlessOptions& given, const QString& executable, QTextStre
         return exitcode::refused;
     }
 
-    const auto readCopies = [&] {
+    const auto takeNew = [&] {
         for (Copy& copy : copies) {
             for (const LoadRecord& record : copy.results.readNew()) {
                 total.add(record);
+                if (metrics) {
+                    metrics->registry().add(record);
+                }
             }
         }
+    };
+    if (metrics) {
+        metrics->onScrape([&](MetricsRegistry& figures) {
+            takeNew(); // the users of the copies running, the lines they could not write
+            const bool started = QDateTime::currentDateTimeUtc() >= *options.startAt;
+            figures.setActiveUsers(started ? running * options.users : 0);
+            figures.setUnwritten(std::accumulate(
+                copies.begin(), copies.end(), qint64(0),
+                [](qint64 sum, const Copy& copy) { return sum + copy.unwrittenLines; }));
+        });
+    }
+    const auto readCopies = [&] {
+        takeNew();
         if (!options.quiet) {
             progress.show(total);
         }

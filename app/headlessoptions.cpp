@@ -116,7 +116,7 @@ std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& argument
         }
         if (!QStringList{u"--list"_s, u"--delay"_s, u"--loads"_s, u"--duration"_s, u"--results"_s,
                          u"--snapshots"_s, u"--copies"_s, u"--users"_s, u"--fail-if"_s,
-                         u"--start-at"_s}
+                         u"--start-at"_s, u"--metrics"_s}
                  .contains(option)) {
             return u"unknown option %1 for --headless"_s.arg(option);
         }
@@ -160,6 +160,13 @@ std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& argument
                 problem = *wrong;
             } else {
                 options.startAt = std::get<QDateTime>(moment);
+            }
+        } else if (option == u"--metrics"_s) {
+            auto address = parseMetricsAddress(value);
+            if (const QString* wrong = std::get_if<QString>(&address)) {
+                problem = *wrong;
+            } else {
+                options.metrics = std::get<MetricsAddress>(address);
             }
         } else if (option == u"--users"_s) {
             options.users = number(1, HeadlessOptions::maxUsers);
@@ -224,6 +231,9 @@ QString headlessUsage() {
            u"                                      2026-12-13T12:00:00Z (UTC) or with an\n"
            u"                                      offset (+01:00); the duration counts\n"
            u"                                      from it\n"
+           u"         --metrics HOST:PORT          serve the run's figures for Prometheus at\n"
+           u"                                      http://HOST:PORT/metrics while it runs\n"
+           u"                                      (127.0.0.1:9464, 0.0.0.0:9464, [::1]:9464)\n"
            u"         --quiet                      no progress line and no summary\n"
            u"         --fail-if EXPR               a threshold the run must hold (repeatable):\n"
            u"                                      STATISTIC:FIGURE<VALUE, p95:lcp_ms<2500,\n"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "metrics.h"
 #include "sitelistformat.h"
 #include "threshold.h"
 
@@ -35,6 +36,8 @@ struct HeadlessOptions {
     QList<sitelistformat::SplitLine> split;
     // Rules the run must hold (`--fail-if`), judged over the loads of every copy and user.
     std::vector<Threshold> thresholds;
+    // Where the run's figures are served while it runs (`--metrics`); none: nowhere.
+    std::optional<MetricsAddress> metrics;
 
     static constexpr int maxCopies = 64;
     static constexpr int maxUsers = 64;

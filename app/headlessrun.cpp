@@ -3,6 +3,7 @@
 #include "browser.h"
 #include "headlessoptions.h"
 #include "loadstatistics.h"
+#include "metricsserver.h"
 #include "programinfo.h"
 #include "progressline.h"
 #include "recorder.h"
@@ -146,6 +147,11 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
     // From here on a signal ends the run the way it ends on its own.
     TerminationSignals termination;
     ProgressLine progress(err, terminal);
+    // The figures served while the run runs, counted from the lines its results file gets.
+    const std::unique_ptr<RunMetrics> metrics = RunMetrics::serve(options.metrics, err);
+    if (options.metrics && !metrics) {
+        return exitcode::refused;
+    }
     for (const QString& note : siteListNotes(options)) {
         progress.say(note);
     }
@@ -223,6 +229,9 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
                          [&progress](const QString& line) { progress.say(line); });
         const LoadTracker& loads = user.browser.browser->tracker();
         QObject::connect(&loads, &LoadTracker::lineReady, &recorder, &Recorder::take);
+        if (metrics) {
+            metrics->follow(loads);
+        }
         QObject::connect(&loads, &LoadTracker::lineReady, &recorder, [&] {
             if (!options.quiet) {
                 progress.show(statistics.total());
@@ -260,6 +269,15 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
         users.push_back(std::move(user));
     }
 
+    if (metrics) {
+        metrics->onScrape([&](MetricsRegistry& figures) {
+            figures.setActiveUsers(
+                static_cast<int>(std::count_if(users.begin(), users.end(), [](const User& user) {
+                    return user.clock->isActive();
+                })));
+            figures.setUnwritten(recorder.unwritten());
+        });
+    }
     QTimer progressClock;
     if (!options.quiet) {
         QObject::connect(&progressClock, &QTimer::timeout, qApp,

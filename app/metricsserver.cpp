@@ -54,7 +54,10 @@ void MetricsServer::accept() {
         });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
-        QTimer::singleShot(requestTimeoutMs, socket, [socket] { socket->abort(); });
+        QTimer::singleShot(requestTimeoutMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater(); // whether or not the abort said it was disconnected
+        });
         connect(socket, &QAbstractSocket::errorOccurred, socket, &QObject::deleteLater);
     }
 }

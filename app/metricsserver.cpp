@@ -59,6 +59,10 @@ void MetricsServer::accept() {
             socket->deleteLater(); // whether or not the abort said it was disconnected
         });
         connect(socket, &QAbstractSocket::errorOccurred, socket, &QObject::deleteLater);
+        // One that waited to be let in may have said its request already.
+        if (socket->bytesAvailable() > 0) {
+            read(socket);
+        }
     }
 }
 

@@ -58,6 +58,7 @@ private slots:
     void addresses();
     void responder_data();
     void responder();
+    void waitingConnectionIsAnswered();
     void portInUseIsRefused();
 };
 
@@ -302,6 +303,36 @@ void TestMetrics::responder() {
         QCOMPARE(body, registry.exposition());
         QVERIFY(answer.contains("\r\nContent-Type: text/plain; version=0.0.4"));
     }
+}
+
+// With every place taken by connections that say nothing, a scrape waits; once they close, it
+// is let in and answered, though it said its request while it waited.
+void TestMetrics::waitingConnectionIsAnswered() {
+    MetricsServer server([] { return "figures\n"_ba; });
+    QString reason;
+    QVERIFY2(server.listen({QHostAddress(QHostAddress::LocalHost), 0}, &reason),
+             qPrintable(reason));
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < MetricsServer::maxConnections; ++i) {
+        silent.push_back(std::make_unique<QTcpSocket>());
+        silent.back()->connectToHost(QHostAddress::LocalHost, server.port());
+        QVERIFY(silent.back()->waitForConnected(2000));
+    }
+    QTcpSocket scrape;
+    scrape.connectToHost(QHostAddress::LocalHost, server.port());
+    QVERIFY(scrape.waitForConnected(2000));
+    scrape.write("GET /metrics HTTP/1.1\r\n\r\n");
+    QTest::qWait(300);
+    QCOMPARE(scrape.bytesAvailable(), 0);
+    for (auto& socket : silent) {
+        socket->disconnectFromHost();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(
+        scrape.bytesAvailable() > 0 || scrape.state() == QAbstractSocket::UnconnectedState, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(scrape.state() == QAbstractSocket::UnconnectedState, 3000);
+    const QByteArray answer = scrape.readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 200 OK\r\n"), answer.constData());
+    QVERIFY(answer.endsWith("\r\n\r\nfigures\n"));
 }
 
 void TestMetrics::portInUseIsRefused() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "loadstages.h"
 #include "sitelistformat.h"
 #include "threshold.h"
 
@@ -35,6 +36,13 @@ struct HeadlessOptions {
     QList<sitelistformat::SplitLine> split;
     // Rules the run must hold (`--fail-if`), judged over the loads of every copy and user.
     std::vector<Threshold> thresholds;
+    // The users over time (`--stages`), in place of --users, --loads and --duration: the run
+    // lasts the stages, and has the users of the copy's share of their peak. A copy of a run
+    // of several runs copy `stageCopy` (from 0) of `stageCopies`' share (`--stage-share I/N`,
+    // which the run of several passes on).
+    std::optional<LoadStages> stages;
+    int stageCopy = 0;
+    int stageCopies = 1;
 
     static constexpr int maxCopies = 64;
     static constexpr int maxUsers = 64;
@@ -44,6 +52,8 @@ struct HeadlessOptions {
     QString copyResults(int index) const;
     // The arguments that run one copy as a program of its own, writing to `resultsFile`.
     QStringList copyArguments(const QString& resultsFile) const;
+    // The arguments that give copy `index` (from 1) its share of the stages; none without.
+    QStringList copyStageArguments(int index) const;
 };
 
 // Reads the arguments that follow --headless. A problem (an unknown option, a value that is

@@ -11,6 +11,7 @@
 #include "runtiming.h"
 #include "session.h"
 #include "snapshot.h"
+#include "stagedrun.h"
 #include "terminationsignals.h"
 #include "wholefile.h"
 
@@ -175,6 +176,7 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
 
     bool ending = false;
     std::vector<User> users;
+    std::unique_ptr<QObject> stages; // users joining and leaving, with --stages
     const auto linesWaiting = [&users] {
         return std::any_of(users.begin(), users.end(),
                            [](const User& user) { return user.session->linesWaiting(); });
@@ -189,6 +191,7 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
             return;
         }
         ending = true;
+        stages.reset();
         for (User& user : users) {
             user.clock->stop(); // no further load starts
         }
@@ -299,6 +302,14 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
             return;
         }
         since.start();
+        if (options.stages) {
+            std::vector<StagedUser> staged;
+            for (User& user : users) {
+                staged.push_back({user.session.get(), user.clock.get()});
+            }
+            stages = startStages(options, staged, [&since] { return since.elapsed(); });
+            return;
+        }
         for (std::size_t i = 0; i < users.size(); ++i) {
             const auto offset = std::chrono::milliseconds(static_cast<qint64>(options.delay) *
                                                           1000 * static_cast<qint64>(i) /

@@ -17,6 +17,8 @@ namespace {
 
 // As the site list reader reads at most this much of a file.
 constexpr qint64 maxListBytes = 64 * 1024 * 1024;
+// The most starts a second a run at a rate asks for, of all its copies together.
+constexpr int maxRate = 10'000;
 
 std::optional<int> wholeNumber(const QString& text, int least, int most) {
     bool ok = false;
@@ -87,33 +89,53 @@ std::optional<std::pair<int, int>> stageShare(const QString& text) {
 // returned as one line.
 std::optional<QString> applyStages(HeadlessOptions& options, const std::optional<QString>& text,
                                    bool usersGiven) {
+    const bool droppedRule =
+        std::any_of(options.thresholds.begin(), options.thresholds.end(),
+                    [](const Threshold& rule) { return rule.rate == u"dropped_rate"_s; });
+    if (droppedRule && !options.rate && !options.rateStaged) {
+        return u"--fail-if dropped_rate goes with --rate: a run at a rate drops starts"_s;
+    }
+    if (droppedRule && options.copies > 1) {
+        return u"--fail-if dropped_rate is judged in one copy: give no --copies beside it"_s;
+    }
     if (!text) {
         if (options.stageCopies > 1) {
             return u"--stage-share goes with --stages"_s;
         }
+        if (options.rateStaged) {
+            return u"--rate stages goes with --stages"_s;
+        }
         return std::nullopt;
+    }
+    if (options.rate) {
+        return u"with --stages, write --rate stages: the stage targets are then starts per "
+               u"second"_s;
     }
     if (options.loads || options.duration) {
         return u"--stages sets the run's length: give no --loads or --duration beside it"_s;
     }
-    if (usersGiven) {
+    if (usersGiven && !options.rateStaged) {
         return u"--stages sets the users: give no --users beside it"_s;
     }
     if (options.copies > 1 && options.stageCopies > 1) {
         return u"--stage-share is a copy's own: give no --copies beside it"_s;
     }
     const int copies = std::max(options.copies, options.stageCopies);
-    auto stages = LoadStages::parse(*text, HeadlessOptions::maxUsers * copies);
+    auto stages =
+        LoadStages::parse(*text, options.rateStaged ? maxRate : HeadlessOptions::maxUsers * copies);
     if (const QString* wrong = std::get_if<QString>(&stages)) {
         return *wrong;
     }
     options.stages = std::get<LoadStages>(std::move(stages));
+    options.duration = static_cast<int>(options.stages->totalMs() / 1000);
+    if (options.rateStaged) {
+        return std::nullopt; // the users are --users, in each copy
+    }
     if (options.stages->peak() < copies) {
         return u"--stages peaks at %1 users, fewer than the %2 copies: each needs one"_s.arg(
             QString::number(options.stages->peak()), QString::number(copies));
     }
     options.users = shareOf(options.stages->peak(), options.stageCopy, copies);
-    options.duration = static_cast<int>(options.stages->totalMs() / 1000);
     return std::nullopt;
 }
 
@@ -126,8 +148,13 @@ QString HeadlessOptions::copyResults(int index) const {
 QStringList HeadlessOptions::copyArguments(const QString& resultsFile) const {
     QStringList arguments = {u"--headless"_s, u"--quiet"_s,          u"--list"_s, list,
                              u"--delay"_s,    QString::number(delay)};
-    if (!stages) { // the stages give each copy its users and its length
+    if (!stages || rateStaged) { // the stages of users give each copy its users
         arguments << u"--users"_s << QString::number(users);
+    }
+    if (rate) {
+        arguments << u"--rate"_s << QString::number(*rate / copies, 'g', 12);
+    } else if (rateStaged) {
+        arguments << u"--rate"_s << u"stages"_s;
     }
     if (loads) {
         arguments << u"--loads"_s << QString::number(*loads);
@@ -178,7 +205,7 @@ std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& argument
         }
         if (!QStringList{u"--list"_s, u"--delay"_s, u"--loads"_s, u"--duration"_s, u"--results"_s,
                          u"--snapshots"_s, u"--copies"_s, u"--users"_s, u"--fail-if"_s,
-                         u"--start-at"_s, u"--stages"_s, u"--stage-share"_s}
+                         u"--start-at"_s, u"--stages"_s, u"--stage-share"_s, u"--rate"_s}
                  .contains(option)) {
             return u"unknown option %1 for --headless"_s.arg(option);
         }
@@ -228,6 +255,18 @@ std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& argument
             usersGiven = true;
         } else if (option == u"--stages"_s) {
             stagesText = value;
+        } else if (option == u"--rate"_s) {
+            bool ok = false;
+            const double rate = value.toDouble(&ok);
+            if (value == u"stages"_s) {
+                options.rateStaged = true;
+            } else if (!ok || !(rate > 0) || rate > maxRate) {
+                problem = u"--rate takes starts per second above 0, at most %1, or the word "
+                          u"stages, not %2"_s.arg(maxRate)
+                              .arg(value);
+            } else {
+                options.rate = rate;
+            }
         } else if (option == u"--stage-share"_s) {
             const auto share = stageShare(value);
             if (!share) {
@@ -299,6 +338,11 @@ QString headlessUsage() {
            u"                                      --loads and --duration: DURATION:USERS,...\n"
            u"                                      (30s:10,2m:10,30s:0 ramps up to 10 users,\n"
            u"                                      holds, ramps down); in all copies together\n"
+           u"         --rate R                     start R loads a second at an even pace,\n"
+           u"                                      each by a free user of --users; a start\n"
+           u"                                      that finds none is dropped (in all\n"
+           u"                                      copies together); --rate stages: the\n"
+           u"                                      --stages targets are rates\n"
            u"         --no-paint                   pages are not painted: no FCP, LCP or CLS,\n"
            u"                                      about a third less CPU a load\n"
            u"         --start-at TIME              start loading at this moment, as\n"
@@ -308,7 +352,8 @@ QString headlessUsage() {
            u"         --quiet                      no progress line and no summary\n"
            u"         --fail-if EXPR               a threshold the run must hold (repeatable):\n"
            u"                                      STATISTIC:FIGURE<VALUE, p95:lcp_ms<2500,\n"
-           u"                                      or RATE<VALUE, failed_rate<1%; @ADDRESS\n"
+           u"                                      or RATE<VALUE, failed_rate<1%,\n"
+           u"                                      dropped_rate<1% (with --rate); @ADDRESS\n"
            u"                                      for one address\n"
            u"       Exit status: 0 the run finished, 2 bad arguments or an unusable site\n"
            u"       list, 3 no load succeeded, 4 a threshold failed, 5 results lines\n"

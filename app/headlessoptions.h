@@ -41,6 +41,10 @@ struct HeadlessOptions {
     // of several runs copy `stageCopy` (from 0) of `stageCopies`' share (`--stage-share I/N`,
     // which the run of several passes on).
     std::optional<LoadStages> stages;
+    // Loads started per second (`--rate`), --users the most open at once; or, with
+    // `--rate stages`, the stages' targets are the rates.
+    std::optional<double> rate;
+    bool rateStaged = false;
     int stageCopy = 0;
     int stageCopies = 1;
 

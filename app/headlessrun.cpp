@@ -3,6 +3,7 @@
 #include "browser.h"
 #include "headlessoptions.h"
 #include "loadstatistics.h"
+#include "pacedrun.h"
 #include "programinfo.h"
 #include "progressline.h"
 #include "recorder.h"
@@ -177,6 +178,7 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
     bool ending = false;
     std::vector<User> users;
     std::unique_ptr<QObject> stages; // users joining and leaving, with --stages
+    std::unique_ptr<Pacing> pacing;  // loads started at a rate, with --rate
     const auto linesWaiting = [&users] {
         return std::any_of(users.begin(), users.end(),
                            [](const User& user) { return user.session->linesWaiting(); });
@@ -192,6 +194,9 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
         }
         ending = true;
         stages.reset();
+        if (pacing) {
+            pacing->stop();
+        }
         for (User& user : users) {
             user.clock->stop(); // no further load starts
         }
@@ -302,12 +307,17 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
             return;
         }
         since.start();
-        if (options.stages) {
+        if (options.stages || options.rate) {
             std::vector<StagedUser> staged;
             for (User& user : users) {
                 staged.push_back({user.session.get(), user.clock.get()});
             }
-            stages = startStages(options, staged, [&since] { return since.elapsed(); });
+            const auto elapsed = [&since] { return since.elapsed(); };
+            if (options.rate || options.rateStaged) {
+                pacing = startPacing(options, staged, elapsed);
+            } else {
+                stages = startStages(options, staged, elapsed);
+            }
             return;
         }
         for (std::size_t i = 0; i < users.size(); ++i) {
@@ -352,6 +362,9 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
         // Standard output may carry the results lines themselves.
         QTextStream& text = options.results == ResultsFile::toStandardOutput ? err : out;
         text << summary.render(u"text"_s);
+        if (pacing) {
+            text << droppedLine(pacing->figures()) << '\n';
+        }
         if (recorder.unwritten() > 0) {
             text << "lines not written to " << file.path() << ": " << recorder.unwritten() << '\n';
         }
@@ -361,6 +374,9 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
         text.flush();
     } else if (endedBy) {
         err << "vantrel: " << early << Qt::endl;
+    }
+    if (pacing) { // the dropped starts are no loads: the results lines do not hold them
+        summary.setStarts(StartCounts{pacing->figures().asked, pacing->figures().dropped});
     }
     const bool thresholdsHeld = reportThresholds(summary, err);
     if (recorder.unwritten() > 0) {

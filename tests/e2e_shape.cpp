@@ -17,6 +17,7 @@ class TestShape : public QObject {
     Q_OBJECT
 private slots:
     void rampOfUsers();
+    void rateAgainstASlowSite();
 
 private:
     HttpFixture m_server;
@@ -79,6 +80,66 @@ void TestShape::rampOfUsers() {
                      requestsIn[second] <= linesIn[second] + 1,
                  qPrintable(at));
     }
+}
+
+// 5 starts a second for 20 s against a page the server holds 3 s, with 10 users at most: a
+// user takes a start about every 3.x s, so the 10 make some 3 a second and the rest are
+// dropped (with loads of 3 s, 10 in each 3 s of 15: a third; slower loads drop more). Each
+// start made is one load and one line, the dropped ones none; no second makes up for
+// dropped starts; the summary and the threshold say the run's figures.
+void TestShape::rateAgainstASlowSite() {
+    ProgramFolder folder;
+    QVERIFY(folder.ready());
+    const QString list = folder.writeList({m_server.page(u"Slow"_s, u"ffffff"_s, 3000)});
+    const auto before = m_server.targets().size();
+    QProcess program;
+    folder.start(program, {u"--headless"_s, u"--list"_s, list, u"--rate"_s, u"5"_s, u"--users"_s,
+                           u"10"_s, u"--duration"_s, u"20"_s, u"--fail-if"_s, u"dropped_rate<1%"_s,
+                           u"--results"_s, u"rate.csv"_s});
+    QVERIFY(finished(program, 80000));
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    QVERIFY2(program.exitCode() == 4, qPrintable(err));
+
+    const QRegularExpressionMatch summary =
+        QRegularExpression(u"dropped starts: (\\d+) of (\\d+) asked \\(worst second: (\\d+), "_s)
+            .match(out);
+    QVERIFY2(summary.hasMatch(), qPrintable(out));
+    const int dropped = summary.captured(1).toInt();
+    const int asked = summary.captured(2).toInt();
+    const int worst = summary.captured(3).toInt();
+    const QString figures = u"%1 dropped of %2, worst %3"_s.arg(dropped).arg(asked).arg(worst);
+    QVERIFY2(asked >= 99 && asked <= 101, qPrintable(figures));
+    QVERIFY2(dropped >= 20 && dropped <= 60, qPrintable(figures));
+    QVERIFY2(worst >= 1 && worst <= 5, qPrintable(figures));
+    QVERIFY2(err.contains(u"vantrel: threshold failed: dropped_rate<1%: "_s) &&
+                 err.contains(u"over %1 starts asked"_s.arg(asked)),
+             qPrintable(err));
+
+    // One line for each start made, none for a dropped one.
+    const QList<QStringList> rows = resultRows(folder.path(u"rate.csv"_s));
+    QCOMPARE(rows.size(), asked - dropped);
+    // The loads' starts, by second from the first: the pace, never more.
+    const qsizetype time = LoadRecord::columns().indexOf(u"time"_s);
+    std::vector<qint64> starts;
+    for (const QStringList& row : rows) {
+        starts.push_back(QDateTime::fromString(row[time], Qt::ISODateWithMs).toMSecsSinceEpoch());
+    }
+    std::sort(starts.begin(), starts.end());
+    std::map<qint64, int> startsIn;
+    for (const qint64 start : starts) {
+        ++startsIn[(start - starts.front()) / 1000];
+    }
+    for (const auto& [second, count] : startsIn) {
+        QVERIFY2(count <= 6, qPrintable(u"%1 starts in second %2"_s.arg(count).arg(second)));
+    }
+    // The server had a request for each load made (the engine's first ones may come together
+    // as it starts up, so not counted by the second).
+    const auto requests =
+        std::count_if(m_server.targets().begin() + before, m_server.targets().end(),
+                      [](const QString& t) { return t.startsWith(u"/page"_s); });
+    QVERIFY2(requests >= rows.size() - 1 && requests <= rows.size() + 1,
+             qPrintable(u"%1 requests, %2 lines"_s.arg(requests).arg(rows.size())));
 }
 
 QTEST_GUILESS_MAIN(TestShape)

@@ -2,8 +2,8 @@
 
 #include "browser.h"
 #include "headlessoptions.h"
+#include "loadshape.h"
 #include "loadstatistics.h"
-#include "pacedrun.h"
 #include "programinfo.h"
 #include "progressline.h"
 #include "recorder.h"
@@ -12,7 +12,6 @@
 #include "runtiming.h"
 #include "session.h"
 #include "snapshot.h"
-#include "stagedrun.h"
 #include "terminationsignals.h"
 #include "wholefile.h"
 
@@ -177,8 +176,7 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
 
     bool ending = false;
     std::vector<User> users;
-    std::unique_ptr<QObject> stages; // users joining and leaving, with --stages
-    std::unique_ptr<Pacing> pacing;  // loads started at a rate, with --rate
+    const std::unique_ptr<LoadShape> shape = LoadShape::of(options); // --stages, --rate
     const auto linesWaiting = [&users] {
         return std::any_of(users.begin(), users.end(),
                            [](const User& user) { return user.session->linesWaiting(); });
@@ -193,9 +191,8 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
             return;
         }
         ending = true;
-        stages.reset();
-        if (pacing) {
-            pacing->stop();
+        if (shape) {
+            shape->stop();
         }
         for (User& user : users) {
             user.clock->stop(); // no further load starts
@@ -307,17 +304,12 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
             return;
         }
         since.start();
-        if (options.stages || options.rate) {
+        if (shape) { // the users join and step as the shape of the load says
             std::vector<StagedUser> staged;
             for (User& user : users) {
                 staged.push_back({user.session.get(), user.clock.get()});
             }
-            const auto elapsed = [&since] { return since.elapsed(); };
-            if (options.rate || options.rateStaged) {
-                pacing = startPacing(options, staged, elapsed);
-            } else {
-                stages = startStages(options, staged, elapsed);
-            }
+            shape->start(staged, [&since] { return since.elapsed(); });
             return;
         }
         for (std::size_t i = 0; i < users.size(); ++i) {
@@ -362,9 +354,7 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
         // Standard output may carry the results lines themselves.
         QTextStream& text = options.results == ResultsFile::toStandardOutput ? err : out;
         text << summary.render(u"text"_s);
-        if (pacing) {
-            text << droppedLine(pacing->figures()) << '\n';
-        }
+        text << (shape ? shape->summaryLine() : QString());
         if (recorder.unwritten() > 0) {
             text << "lines not written to " << file.path() << ": " << recorder.unwritten() << '\n';
         }
@@ -375,9 +365,8 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
     } else if (endedBy) {
         err << "vantrel: " << early << Qt::endl;
     }
-    if (pacing) { // the dropped starts are no loads: the results lines do not hold them
-        summary.setStarts(StartCounts{pacing->figures().asked, pacing->figures().dropped});
-    }
+    // Dropped starts are no loads: the results lines do not hold them; the run knows them.
+    summary.setStarts(shape ? shape->starts() : std::nullopt);
     const bool thresholdsHeld = reportThresholds(summary, err);
     if (recorder.unwritten() > 0) {
         err << unwrittenLine(recorder.unwritten(), recorder.recorded(), file.path()) << Qt::endl;

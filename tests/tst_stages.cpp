@@ -178,6 +178,28 @@ void TestStages::options_data() {
     QTest::newRow("share out of range")
         << QStringList{u"--stages"_s, u"1m:10"_s, u"--stage-share"_s, u"3/2"_s}
         << u"--stage-share takes I/N"_s << 0 << 0;
+    // A rate of starts: the stages may ramp it, and --users stays.
+    QTest::newRow("rate stages") << QStringList{u"--rate"_s, u"stages"_s,  u"--stages"_s,
+                                                u"1m:500"_s, u"--users"_s, u"5"_s}
+                                 << QString() << 5 << 60;
+    QTest::newRow("rate stages without stages")
+        << QStringList{u"--rate"_s, u"stages"_s, u"--duration"_s, u"5"_s}
+        << u"--rate stages goes with --stages"_s << 0 << 0;
+    QTest::newRow("a rate beside stages")
+        << QStringList{u"--rate"_s, u"3"_s, u"--stages"_s, u"1m:5"_s} << u"write --rate stages"_s
+        << 0 << 0;
+    QTest::newRow("rate 0") << QStringList{u"--rate"_s, u"0"_s, u"--duration"_s, u"5"_s}
+                            << u"--rate takes starts per second above 0"_s << 0 << 0;
+    QTest::newRow("rate not a number")
+        << QStringList{u"--rate"_s, u"fast"_s, u"--duration"_s, u"5"_s}
+        << u"--rate takes starts per second"_s << 0 << 0;
+    QTest::newRow("dropped_rate without a rate")
+        << QStringList{u"--fail-if"_s, u"dropped_rate<1%"_s, u"--duration"_s, u"5"_s}
+        << u"dropped_rate goes with --rate"_s << 0 << 0;
+    QTest::newRow("dropped_rate with copies")
+        << QStringList{u"--fail-if"_s, u"dropped_rate<1%"_s, u"--rate"_s, u"2"_s, u"--copies"_s,
+                       u"2"_s,         u"--duration"_s,      u"5"_s}
+        << u"judged in one copy"_s << 0 << 0;
 }
 
 // With a bad value the run says one line (and exits 2, as for the other options).

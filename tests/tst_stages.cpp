@@ -22,6 +22,7 @@ private slots:
     void joinLeaveAndCut();
     void options_data();
     void options();
+    void copiesCommandLines();
 };
 
 namespace {
@@ -224,6 +225,51 @@ void TestStages::options() {
     QCOMPARE(options.users, users);
     QCOMPARE(options.duration, std::optional<int>(duration));
     QVERIFY(!options.loads);
+}
+
+// The copies' command lines, read as the copies read them: each runs its share, the shares
+// add up to the stages' target at every second, and none is given --users or --duration.
+void TestStages::copiesCommandLines() {
+    QTemporaryDir folder;
+    const QString list = folder.filePath(u"list.txt"_s);
+    QFile file(list);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("http://127.0.0.1/\n");
+    file.close();
+    const auto read = parseHeadless(
+        {u"--list"_s, list, u"--stages"_s, u"10s:7,5s:7,10s:3"_s, u"--copies"_s, u"3"_s});
+    QVERIFY(std::holds_alternative<HeadlessOptions>(read));
+    const HeadlessOptions& options = std::get<HeadlessOptions>(read);
+    std::vector<StagedUsers> copies;
+    std::vector<int> active(3, 0);
+    int users = 0;
+    for (int index = 1; index <= 3; ++index) {
+        const QStringList arguments =
+            options.copyArguments(folder.filePath(u"r-%1.csv"_s.arg(index))) +
+            options.copyStageArguments(index);
+        QVERIFY(!arguments.contains(u"--users"_s) && !arguments.contains(u"--duration"_s));
+        const auto copy = parseHeadless(arguments.mid(arguments.indexOf(u"--list"_s)));
+        if (const QString* wrong = std::get_if<QString>(&copy)) {
+            QFAIL(qPrintable(*wrong));
+        }
+        const HeadlessOptions& own = std::get<HeadlessOptions>(copy);
+        QCOMPARE(own.duration, std::optional<int>(25));
+        users += own.users;
+        StagedUsers::Hooks hooks;
+        hooks.join = [](int, int, int) {};
+        hooks.leave = [](int) {};
+        hooks.busy = [](int) { return false; };
+        hooks.cut = [](int) {};
+        hooks.activeChanged = [&active, index](int count) { active[index - 1] = count; };
+        copies.emplace_back(*own.stages, own.stageCopy, own.stageCopies, own.users, 0, hooks);
+    }
+    QCOMPARE(users, 7);
+    for (qint64 ms = 0; ms <= 26'000; ms += 500) {
+        for (StagedUsers& copy : copies) {
+            copy.advance(ms);
+        }
+        QCOMPARE(active[0] + active[1] + active[2], options.stages->at(ms));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStages)

@@ -95,9 +95,6 @@ std::optional<QString> applyStages(HeadlessOptions& options, const std::optional
     if (droppedRule && !options.rate && !options.rateStaged) {
         return u"--fail-if dropped_rate goes with --rate: a run at a rate drops starts"_s;
     }
-    if (droppedRule && options.copies > 1) {
-        return u"--fail-if dropped_rate is judged in one copy: give no --copies beside it"_s;
-    }
     if (!text) {
         if (options.stageCopies > 1) {
             return u"--stage-share goes with --stages"_s;

@@ -365,6 +365,9 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
     } else if (endedBy) {
         err << "vantrel: " << early << Qt::endl;
     }
+    if (options.quiet && shape && shape->starts()) { // for a run of copies to read
+        err << "vantrel: " << shape->summaryLine() << Qt::flush;
+    }
     // Dropped starts are no loads: the results lines do not hold them; the run knows them.
     summary.setStarts(shape ? shape->starts() : std::nullopt);
     const bool thresholdsHeld = reportThresholds(summary, err);

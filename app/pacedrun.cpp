@@ -4,6 +4,8 @@
 #include "headlessoptions.h"
 #include "session.h"
 
+#include <QRegularExpression>
+
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -56,4 +58,14 @@ QString droppedLine(const RatePacer::Figures& figures) {
             u" (worst second: %1, at %2 s)"_s.arg(figures.worstDropped).arg(figures.worstSecond);
     }
     return line;
+}
+
+std::optional<StartCounts> startsIn(const QString& line) {
+    static const QRegularExpression pattern(
+        u"^vantrel: dropped starts: ([0-9]+) of ([0-9]+) asked"_s);
+    const QRegularExpressionMatch match = pattern.match(line);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    return StartCounts{match.captured(2).toLongLong(), match.captured(1).toLongLong()};
 }

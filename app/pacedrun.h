@@ -2,12 +2,14 @@
 
 #include "ratepacer.h"
 #include "stagedrun.h"
+#include "threshold.h"
 
 #include <QObject>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A run at a rate (`--rate`): loads start at an even pace, each taken by a free user; the
@@ -35,3 +37,5 @@ std::unique_ptr<Pacing> startPacing(const HeadlessOptions& options,
 // The summary's line of the dropped starts: "dropped starts: 12 of 150 asked (worst second:
 // 5, at 14 s)".
 QString droppedLine(const RatePacer::Figures& figures);
+// The starts asked and dropped that such a line says, after "vantrel: " (a copy's).
+std::optional<StartCounts> startsIn(const QString& line);

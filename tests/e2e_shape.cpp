@@ -18,6 +18,7 @@ class TestShape : public QObject {
 private slots:
     void rampOfUsers();
     void rateAgainstASlowSite();
+    void rateInCopies();
 
 private:
     HttpFixture m_server;
@@ -140,6 +141,36 @@ void TestShape::rateAgainstASlowSite() {
                       [](const QString& t) { return t.startsWith(u"/page"_s); });
     QVERIFY2(requests >= rows.size() - 1 && requests <= rows.size() + 1,
              qPrintable(u"%1 requests, %2 lines"_s.arg(requests).arg(rows.size())));
+}
+
+// Two copies share a rate of 2 a second, each 1 a second with one user, against a page held
+// 3 s: each copy drops the starts its user is busy for, and the run of copies adds their
+// figures up for its summary and its threshold.
+void TestShape::rateInCopies() {
+    ProgramFolder folder;
+    QVERIFY(folder.ready());
+    const QString list = folder.writeList({m_server.page(u"Shared"_s, u"ffffff"_s, 3000)});
+    QProcess program;
+    folder.start(program, {u"--headless"_s, u"--list"_s, list, u"--rate"_s, u"2"_s, u"--users"_s,
+                           u"1"_s, u"--copies"_s, u"2"_s, u"--duration"_s, u"8"_s, u"--fail-if"_s,
+                           u"dropped_rate<1%"_s, u"--results"_s, u"c.csv"_s});
+    QVERIFY(finished(program, 60000));
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    QVERIFY2(program.exitCode() == 4, qPrintable(err));
+    const QRegularExpressionMatch summary =
+        QRegularExpression(u"dropped starts: (\\d+) of (\\d+) asked, all copies"_s).match(out);
+    QVERIFY2(summary.hasMatch(), qPrintable(out));
+    const int dropped = summary.captured(1).toInt();
+    const int asked = summary.captured(2).toInt();
+    // 8 a copy; a user busy 3 s and more takes at most one start in 3.
+    QVERIFY2(asked >= 15 && asked <= 18, qPrintable(out));
+    QVERIFY2(dropped >= asked / 2 && dropped < asked, qPrintable(out));
+    const int lines = static_cast<int>(resultRows(folder.path(u"c-1.csv"_s)).size() +
+                                       resultRows(folder.path(u"c-2.csv"_s)).size());
+    QCOMPARE(lines, asked - dropped);
+    QVERIFY2(err.contains(u"over %1 starts asked"_s.arg(asked)), qPrintable(err));
+    QVERIFY2(!err.contains(u"vantrel: dropped starts"_s), qPrintable(err)); // the copies' own
 }
 
 QTEST_GUILESS_MAIN(TestShape)

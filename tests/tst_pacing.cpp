@@ -1,6 +1,7 @@
 // Loads started at a rate, driven by hand: starts per second, a start dropped when every user
 // is busy and never made up, and the dropped_rate threshold a run judges on its own figures.
 #include "loadstatistics.h"
+#include "pacedrun.h"
 #include "ratepacer.h"
 #include "threshold.h"
 
@@ -21,6 +22,7 @@ private slots:
     void rampedRate();
     void droppedRate_data();
     void droppedRate();
+    void copyLineReadBack();
 };
 
 namespace {
@@ -157,6 +159,23 @@ void TestPacing::droppedRate() {
     QVERIFY2(result.describe().contains(said), qPrintable(result.describe()));
     // Dropped starts have no address.
     QVERIFY(std::holds_alternative<QString>(Threshold::parse(rule + u"@http://a/"_s)));
+}
+
+// A copy's line of its starts, as the run of copies reads it back (and nothing else as one).
+void TestPacing::copyLineReadBack() {
+    RatePacer::Figures figures;
+    figures.asked = 150;
+    figures.dropped = 12;
+    figures.worstDropped = 5;
+    figures.worstSecond = 14;
+    const QString line = u"vantrel: "_s + droppedLine(figures);
+    QCOMPARE(line, u"vantrel: dropped starts: 12 of 150 asked (worst second: 5, at 14 s)"_s);
+    const auto read = startsIn(line);
+    QVERIFY(read);
+    QCOMPARE(read->asked, qint64(150));
+    QCOMPARE(read->dropped, qint64(12));
+    QVERIFY(!startsIn(u"vantrel: 3 of 9 results lines could not be written to r.csv"_s));
+    QVERIFY(!startsIn(droppedLine(figures))); // a summary's line, not a copy's
 }
 
 QTEST_GUILESS_MAIN(TestPacing)

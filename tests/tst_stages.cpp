@@ -197,10 +197,6 @@ void TestStages::options_data() {
     QTest::newRow("dropped_rate without a rate")
         << QStringList{u"--fail-if"_s, u"dropped_rate<1%"_s, u"--duration"_s, u"5"_s}
         << u"dropped_rate goes with --rate"_s << 0 << 0;
-    QTest::newRow("dropped_rate with copies")
-        << QStringList{u"--fail-if"_s, u"dropped_rate<1%"_s, u"--rate"_s, u"2"_s, u"--copies"_s,
-                       u"2"_s,         u"--duration"_s,      u"5"_s}
-        << u"judged in one copy"_s << 0 << 0;
 }
 
 // With a bad value the run says one line (and exits 2, as for the other options).

@@ -331,7 +331,7 @@ QString headlessUsage() {
            u"                                      engine and results file (up to 64)\n"
            u"         --users N                    run N users in each copy, sharing its\n"
            u"                                      engine (up to 64)\n"
-           u"         --stages SPEC                users over time in place of --users,\n"
+           u"         --stages STAGES                users over time in place of --users,\n"
            u"                                      --loads and --duration: DURATION:USERS,...\n"
            u"                                      (30s:10,2m:10,30s:0 ramps up to 10 users,\n"
            u"                                      holds, ramps down); in all copies together\n"

@@ -41,17 +41,17 @@ std::variant<LoadStages, QString> LoadStages::parse(const QString& text, int mos
     };
     LoadStages stages;
     stages.m_text = text;
-    for (const QString& part : text.split(u',')) {
-        const qsizetype colon = part.indexOf(u':');
+    for (const QString& stageText : text.split(u',')) {
+        const qsizetype colon = stageText.indexOf(u':');
         if (colon < 0) {
-            return refuse(u"\"%1\" has no colon"_s.arg(part));
+            return refuse(u"\"%1\" has no colon"_s.arg(stageText));
         }
-        const auto ms = durationMs(part.left(colon));
+        const auto ms = durationMs(stageText.left(colon));
         if (!ms) {
             return refuse(u"\"%1\" is not a duration in whole s, m or h (at most %2 s)"_s.arg(
-                part.left(colon), QString::number(mostSeconds)));
+                stageText.left(colon), QString::number(mostSeconds)));
         }
-        const QString targetText = part.mid(colon + 1);
+        const QString targetText = stageText.mid(colon + 1);
         bool ok = false;
         const int target = targetText.toInt(&ok);
         if (!ok || target < 0 || target > most || targetText.startsWith(u'+')) {

@@ -32,13 +32,14 @@ void TestShape::rampOfUsers() {
     ProgramFolder folder;
     QVERIFY(folder.ready());
     const QString list = folder.writeList({m_server.page(u"Ramp"_s)});
-    const QString spec = u"1s:1,30s:6"_s;
-    const auto stages = std::get<LoadStages>(LoadStages::parse(spec, 64));
+    const QString stagesText = u"1s:1,30s:6"_s;
+    const auto stages = std::get<LoadStages>(LoadStages::parse(stagesText, 64));
     const qint64 startMs = (QDateTime::currentMSecsSinceEpoch() / 1000 + 16) * 1000;
     const QString startAt = QDateTime::fromMSecsSinceEpoch(startMs, Qt::UTC).toString(Qt::ISODate);
     QProcess program;
-    folder.start(program, {u"--headless"_s, u"--list"_s, list, u"--stages"_s, spec, u"--delay"_s,
-                           u"1"_s, u"--start-at"_s, startAt, u"--results"_s, u"ramp.csv"_s});
+    folder.start(program,
+                 {u"--headless"_s, u"--list"_s, list, u"--stages"_s, stagesText, u"--delay"_s,
+                  u"1"_s, u"--start-at"_s, startAt, u"--results"_s, u"ramp.csv"_s});
     QVERIFY(finished(program, 70000));
     const QString err = QString::fromUtf8(program.readAllStandardError());
     QVERIFY2(program.exitCode() == 0, qPrintable(err));

@@ -1,5 +1,7 @@
 #include "copiesrun.h"
 
+#include "pacedrun.h"
+
 #include "headlessoptions.h"
 #include "headlessrun.h"
 #include "loadstatistics.h"
@@ -74,6 +76,7 @@ struct Copy {
     bool unwritten = false;    // ended with 5: lines of its results file could not be written
     qint64 unwrittenLines = 0; // ... as many as it said
     QByteArray said = {};      // what it said on standard error, up to a line's end
+    std::optional<StartCounts> starts = {}; // at a rate, the starts it asked and dropped
 };
 
 // The copy's messages, each a line on this program's standard error as it comes. A copy that
@@ -87,6 +90,10 @@ void hear(Copy& copy, int number, bool signalled, ProgressLine& progress, bool l
         const QString line = QString::fromLocal8Bit(end < 0 ? copy.said : copy.said.left(end));
         copy.said.remove(0, end < 0 ? copy.said.size() : end + 1);
         copy.unwrittenLines += unwrittenIn(line).value_or(0);
+        if (const auto starts = startsIn(line)) {
+            copy.starts = starts; // said in the summary, for all copies together
+            continue;
+        }
         if (const auto early = runtiming::earlyEndIn(line)) {
             if (!signalled) {
                 progress.say(u"vantrel: copy %1 %2"_s.arg(QString::number(number), *early));
@@ -149,7 +156,7 @@ int runCopies(const HeadlessOptions& given, const QString& executable, QTextStre
             options.results.isEmpty() ? defaultResults(i) : options.copyResults(i);
         auto process = std::make_unique<QProcess>();
         process->setProgram(executable);
-        process->setArguments(options.copyArguments(results));
+        process->setArguments(options.copyArguments(results) + options.copyStageArguments(i));
         process->setStandardOutputFile(QProcess::nullDevice());
         // A copy ends with this program, also when this one is killed: the system sends it
         // SIGTERM then. A program killed before its copy could ask for that is gone already,
@@ -270,6 +277,14 @@ int runCopies(const HeadlessOptions& given, const QString& executable, QTextStre
     // The summary reads every file whole, as the report does.
     Report summary;
     summary.setThresholds(options.thresholds);
+    std::optional<StartCounts> starts; // at a rate, of every copy that said them
+    for (const Copy& copy : copies) {
+        if (copy.starts) {
+            starts = StartCounts{starts.value_or(StartCounts{}).asked + copy.starts->asked,
+                                 starts.value_or(StartCounts{}).dropped + copy.starts->dropped};
+        }
+    }
+    summary.setStarts(starts);
     for (const Copy& copy : copies) {
         QFile file(copy.results.path());
         if (file.open(QIODevice::ReadOnly)) {
@@ -300,6 +315,10 @@ int runCopies(const HeadlessOptions& given, const QString& executable, QTextStre
                 out << "lines not written to " << copy.results.path() << ": " << copy.unwrittenLines
                     << '\n';
             }
+        }
+        if (starts) {
+            out << "dropped starts: " << starts->dropped << " of " << starts->asked
+                << " asked, all copies\n";
         }
         if (notRun > 0) {
             out << "copies that did not run: " << notRun << " of " << copies.size() << '\n';

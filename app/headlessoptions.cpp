@@ -8,12 +8,17 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 // As the site list reader reads at most this much of a file.
 constexpr qint64 maxListBytes = 64 * 1024 * 1024;
+// The most starts a second a run at a rate asks for, of all its copies together.
+constexpr int maxRate = 10'000;
 
 std::optional<int> wholeNumber(const QString& text, int least, int most) {
     bool ok = false;
@@ -66,6 +71,71 @@ QString numbered(const QString& path, int index) {
     return stem + u'-' + QString::number(index) + (suffix.isEmpty() ? QString() : u'.' + suffix);
 }
 
+// "I/N": copy I (from 1) of N, as (I - 1, N).
+std::optional<std::pair<int, int>> stageShare(const QString& text) {
+    const QStringList parts = text.split(u'/');
+    if (parts.size() != 2) {
+        return std::nullopt;
+    }
+    const auto copies = wholeNumber(parts[1], 1, HeadlessOptions::maxCopies);
+    const auto copy = copies ? wholeNumber(parts[0], 1, *copies) : std::nullopt;
+    if (!copy) {
+        return std::nullopt;
+    }
+    return std::pair(*copy - 1, *copies);
+}
+
+// The stages read into the options: the run's length and the copy's users. A problem is
+// returned as one line.
+std::optional<QString> applyStages(HeadlessOptions& options, const std::optional<QString>& text,
+                                   bool usersGiven) {
+    const bool droppedRule =
+        std::any_of(options.thresholds.begin(), options.thresholds.end(),
+                    [](const Threshold& rule) { return rule.rate == u"dropped_rate"_s; });
+    if (droppedRule && !options.rate && !options.rateStaged) {
+        return u"--fail-if dropped_rate goes with --rate: a run at a rate drops starts"_s;
+    }
+    if (!text) {
+        if (options.stageCopies > 1) {
+            return u"--stage-share goes with --stages"_s;
+        }
+        if (options.rateStaged) {
+            return u"--rate stages goes with --stages"_s;
+        }
+        return std::nullopt;
+    }
+    if (options.rate) {
+        return u"with --stages, write --rate stages: the stage targets are then starts per "
+               u"second"_s;
+    }
+    if (options.loads || options.duration) {
+        return u"--stages sets the run's length: give no --loads or --duration beside it"_s;
+    }
+    if (usersGiven && !options.rateStaged) {
+        return u"--stages sets the users: give no --users beside it"_s;
+    }
+    if (options.copies > 1 && options.stageCopies > 1) {
+        return u"--stage-share is a copy's own: give no --copies beside it"_s;
+    }
+    const int copies = std::max(options.copies, options.stageCopies);
+    auto stages =
+        LoadStages::parse(*text, options.rateStaged ? maxRate : HeadlessOptions::maxUsers * copies);
+    if (const QString* wrong = std::get_if<QString>(&stages)) {
+        return *wrong;
+    }
+    options.stages = std::get<LoadStages>(std::move(stages));
+    options.duration = static_cast<int>(options.stages->totalMs() / 1000);
+    if (options.rateStaged) {
+        return std::nullopt; // the users are --users, in each copy
+    }
+    if (options.stages->peak() < copies) {
+        return u"--stages peaks at %1 users, fewer than the %2 copies: each needs one"_s.arg(
+            QString::number(options.stages->peak()), QString::number(copies));
+    }
+    options.users = shareOf(options.stages->peak(), options.stageCopy, copies);
+    return std::nullopt;
+}
+
 } // namespace
 
 QString HeadlessOptions::copyResults(int index) const {
@@ -73,13 +143,20 @@ QString HeadlessOptions::copyResults(int index) const {
 }
 
 QStringList HeadlessOptions::copyArguments(const QString& resultsFile) const {
-    QStringList arguments = {
-        u"--headless"_s, u"--quiet"_s,           u"--list"_s,  list,
-        u"--delay"_s,    QString::number(delay), u"--users"_s, QString::number(users)};
+    QStringList arguments = {u"--headless"_s, u"--quiet"_s,          u"--list"_s, list,
+                             u"--delay"_s,    QString::number(delay)};
+    if (!stages || rateStaged) { // the stages of users give each copy its users
+        arguments << u"--users"_s << QString::number(users);
+    }
+    if (rate) {
+        arguments << u"--rate"_s << QString::number(*rate / copies, 'g', 12);
+    } else if (rateStaged) {
+        arguments << u"--rate"_s << u"stages"_s;
+    }
     if (loads) {
         arguments << u"--loads"_s << QString::number(*loads);
     }
-    if (duration) {
+    if (duration && !stages) {
         arguments << u"--duration"_s << QString::number(*duration);
     }
     arguments << u"--results"_s << resultsFile;
@@ -98,8 +175,17 @@ QStringList HeadlessOptions::copyArguments(const QString& resultsFile) const {
     return arguments;
 }
 
+QStringList HeadlessOptions::copyStageArguments(int index) const {
+    if (!stages) {
+        return {};
+    }
+    return {u"--stages"_s, stages->text(), u"--stage-share"_s, u"%1/%2"_s.arg(index).arg(copies)};
+}
+
 std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& arguments) {
     HeadlessOptions options;
+    bool usersGiven = false;
+    std::optional<QString> stagesText;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& option = arguments[i];
         if (option == u"--cache"_s) {
@@ -116,7 +202,8 @@ std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& argument
         }
         if (!QStringList{u"--list"_s, u"--delay"_s, u"--loads"_s, u"--duration"_s, u"--results"_s,
                          u"--snapshots"_s, u"--copies"_s, u"--users"_s, u"--fail-if"_s,
-                         u"--start-at"_s, u"--metrics"_s}
+                         u"--start-at"_s, u"--metrics"_s, u"--stages"_s, u"--stage-share"_s,
+                         u"--rate"_s}
                  .contains(option)) {
             return u"unknown option %1 for --headless"_s.arg(option);
         }
@@ -170,6 +257,30 @@ std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& argument
             }
         } else if (option == u"--users"_s) {
             options.users = number(1, HeadlessOptions::maxUsers);
+            usersGiven = true;
+        } else if (option == u"--stages"_s) {
+            stagesText = value;
+        } else if (option == u"--rate"_s) {
+            bool ok = false;
+            const double rate = value.toDouble(&ok);
+            if (value == u"stages"_s) {
+                options.rateStaged = true;
+            } else if (!ok || !(rate > 0) || rate > maxRate) {
+                problem = u"--rate takes starts per second above 0, at most %1, or the word "
+                          u"stages, not %2"_s.arg(maxRate)
+                              .arg(value);
+            } else {
+                options.rate = rate;
+            }
+        } else if (option == u"--stage-share"_s) {
+            const auto share = stageShare(value);
+            if (!share) {
+                problem = u"--stage-share takes I/N, a copy I from 1 to N of N from 1 to %1, "
+                          u"not %2"_s.arg(HeadlessOptions::maxCopies)
+                              .arg(value);
+            } else {
+                std::tie(options.stageCopy, options.stageCopies) = *share;
+            }
         } else {
             options.copies = number(1, HeadlessOptions::maxCopies);
         }
@@ -179,6 +290,9 @@ std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& argument
     }
     if (options.list.isEmpty()) {
         return u"--headless needs --list FILE"_s;
+    }
+    if (const auto problem = applyStages(options, stagesText, usersGiven)) {
+        return *problem;
     }
     if (options.loads.has_value() == options.duration.has_value()) {
         return u"--headless needs one of --loads N or --duration SECONDS"_s;
@@ -225,6 +339,15 @@ QString headlessUsage() {
            u"                                      engine and results file (up to 64)\n"
            u"         --users N                    run N users in each copy, sharing its\n"
            u"                                      engine (up to 64)\n"
+           u"         --stages STAGES                users over time in place of --users,\n"
+           u"                                      --loads and --duration: DURATION:USERS,...\n"
+           u"                                      (30s:10,2m:10,30s:0 ramps up to 10 users,\n"
+           u"                                      holds, ramps down); in all copies together\n"
+           u"         --rate R                     start R loads a second at an even pace,\n"
+           u"                                      each by a free user of --users; a start\n"
+           u"                                      that finds none is dropped (in all\n"
+           u"                                      copies together); --rate stages: the\n"
+           u"                                      --stages targets are rates\n"
            u"         --no-paint                   pages are not painted: no FCP, LCP or CLS,\n"
            u"                                      about a third less CPU a load\n"
            u"         --start-at TIME              start loading at this moment, as\n"
@@ -237,7 +360,8 @@ QString headlessUsage() {
            u"         --quiet                      no progress line and no summary\n"
            u"         --fail-if EXPR               a threshold the run must hold (repeatable):\n"
            u"                                      STATISTIC:FIGURE<VALUE, p95:lcp_ms<2500,\n"
-           u"                                      or RATE<VALUE, failed_rate<1%; @ADDRESS\n"
+           u"                                      or RATE<VALUE, failed_rate<1%,\n"
+           u"                                      dropped_rate<1% (with --rate); @ADDRESS\n"
            u"                                      for one address\n"
            u"       Exit status: 0 the run finished, 2 bad arguments or an unusable site\n"
            u"       list, 3 no load succeeded, 4 a threshold failed, 5 results lines\n"

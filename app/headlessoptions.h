@@ -1,6 +1,7 @@
 #pragma once
 
 #include "metrics.h"
+#include "loadstages.h"
 #include "sitelistformat.h"
 #include "threshold.h"
 
@@ -38,6 +39,17 @@ struct HeadlessOptions {
     std::vector<Threshold> thresholds;
     // Where the run's figures are served while it runs (`--metrics`); none: nowhere.
     std::optional<MetricsAddress> metrics;
+    // The users over time (`--stages`), in place of --users, --loads and --duration: the run
+    // lasts the stages, and has the users of the copy's share of their peak. A copy of a run
+    // of several runs copy `stageCopy` (from 0) of `stageCopies`' share (`--stage-share I/N`,
+    // which the run of several passes on).
+    std::optional<LoadStages> stages;
+    // Loads started per second (`--rate`), --users the most open at once; or, with
+    // `--rate stages`, the stages' targets are the rates.
+    std::optional<double> rate;
+    bool rateStaged = false;
+    int stageCopy = 0;
+    int stageCopies = 1;
 
     static constexpr int maxCopies = 64;
     static constexpr int maxUsers = 64;
@@ -47,6 +59,8 @@ struct HeadlessOptions {
     QString copyResults(int index) const;
     // The arguments that run one copy as a program of its own, writing to `resultsFile`.
     QStringList copyArguments(const QString& resultsFile) const;
+    // The arguments that give copy `index` (from 1) its share of the stages; none without.
+    QStringList copyStageArguments(int index) const;
 };
 
 // Reads the arguments that follow --headless. A problem (an unknown option, a value that is

@@ -2,6 +2,7 @@
 
 #include "browser.h"
 #include "headlessoptions.h"
+#include "loadshape.h"
 #include "loadstatistics.h"
 #include "metricsserver.h"
 #include "programinfo.h"
@@ -181,6 +182,7 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
 
     bool ending = false;
     std::vector<User> users;
+    const std::unique_ptr<LoadShape> shape = LoadShape::of(options); // --stages, --rate
     const auto linesWaiting = [&users] {
         return std::any_of(users.begin(), users.end(),
                            [](const User& user) { return user.session->linesWaiting(); });
@@ -195,6 +197,9 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
             return;
         }
         ending = true;
+        if (shape) {
+            shape->stop();
+        }
         for (User& user : users) {
             user.clock->stop(); // no further load starts
         }
@@ -317,6 +322,14 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
             return;
         }
         since.start();
+        if (shape) { // the users join and step as the shape of the load says
+            std::vector<StagedUser> staged;
+            for (User& user : users) {
+                staged.push_back({user.session.get(), user.clock.get()});
+            }
+            shape->start(staged, [&since] { return since.elapsed(); });
+            return;
+        }
         for (std::size_t i = 0; i < users.size(); ++i) {
             const auto offset = std::chrono::milliseconds(static_cast<qint64>(options.delay) *
                                                           1000 * static_cast<qint64>(i) /
@@ -359,6 +372,7 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
         // Standard output may carry the results lines themselves.
         QTextStream& text = options.results == ResultsFile::toStandardOutput ? err : out;
         text << summary.render(u"text"_s);
+        text << (shape ? shape->summaryLine() : QString());
         if (recorder.unwritten() > 0) {
             text << "lines not written to " << file.path() << ": " << recorder.unwritten() << '\n';
         }
@@ -369,6 +383,11 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
     } else if (endedBy) {
         err << "vantrel: " << early << Qt::endl;
     }
+    if (options.quiet && shape && shape->starts()) { // for a run of copies to read
+        err << "vantrel: " << shape->summaryLine() << Qt::flush;
+    }
+    // Dropped starts are no loads: the results lines do not hold them; the run knows them.
+    summary.setStarts(shape ? shape->starts() : std::nullopt);
     const bool thresholdsHeld = reportThresholds(summary, err);
     if (recorder.unwritten() > 0) {
         err << unwrittenLine(recorder.unwritten(), recorder.recorded(), file.path()) << Qt::endl;

@@ -191,7 +191,7 @@ AddressRow Report::totalRow() const {
 std::vector<ThresholdResult> Report::thresholdResults() const {
     std::vector<ThresholdResult> results;
     for (const Threshold& threshold : m_thresholds) {
-        results.push_back(evaluate(threshold, m_statistics));
+        results.push_back(evaluate(threshold, m_statistics, m_starts));
     }
     return results;
 }

@@ -57,6 +57,8 @@ public:
     void setThresholds(std::vector<Threshold> thresholds) { m_thresholds = std::move(thresholds); }
     const std::vector<Threshold>& thresholds() const { return m_thresholds; }
     std::vector<ThresholdResult> thresholdResults() const;
+    // The starts of a run at a rate, which its results lines do not hold (dropped_rate).
+    void setStarts(std::optional<StartCounts> starts) { m_starts = starts; }
 
     // text, csv, json, junit or html
     QString render(const QString& format) const;
@@ -69,6 +71,7 @@ private:
     std::optional<qint64> m_lastStart;
     std::optional<qint64> m_lastEnd;
     std::vector<Threshold> m_thresholds;
+    std::optional<StartCounts> m_starts;
 };
 
 // The report as one HTML file that needs nothing else: its charts are inline SVG.

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QStringList rates = {u"failed_rate"_s, u"http_error_rate"_s, u"cut_off_rate"_s,
-                           u"busy_rate"_s};
+                           u"busy_rate"_s, u"dropped_rate"_s};
 
 QString valueText(double value, const Threshold& threshold) {
     if (!threshold.rate.isEmpty()) {
@@ -64,6 +64,9 @@ std::variant<Threshold, QString> Threshold::parse(const QString& text) {
             return u"\"%1\": a rate without % is a fraction of the loads, at most 1; for %2 "
                    u"percent write %2%"_s.arg(text, match.captured(4));
         }
+        if (name == u"dropped_rate"_s && !threshold.address.isEmpty()) {
+            return u"\"%1\": dropped starts have no address"_s.arg(text);
+        }
         threshold.rate = name;
         if (unit == u"%"_s) {
             threshold.value /= 100;
@@ -73,7 +76,7 @@ std::variant<Threshold, QString> Threshold::parse(const QString& text) {
     const auto figure = figures::fromName(name);
     if (!figure) {
         return u"\"%1\": unknown figure %2 (figures: ms, ttfb_ms, load_ms, fcp_ms, lcp_ms, cls; "
-               u"rates: failed_rate, http_error_rate, cut_off_rate, busy_rate)"_s.arg(
+               u"rates: failed_rate, http_error_rate, cut_off_rate, busy_rate, dropped_rate)"_s.arg(
                    text, match.captured(2));
     }
     threshold.statistic = statisticFromName(statistic);
@@ -90,7 +93,8 @@ std::variant<Threshold, QString> Threshold::parse(const QString& text) {
     return threshold;
 }
 
-ThresholdResult evaluate(const Threshold& threshold, const LoadStatistics& statistics) {
+ThresholdResult evaluate(const Threshold& threshold, const LoadStatistics& statistics,
+                         const std::optional<StartCounts>& starts) {
     ThresholdResult result;
     result.threshold = threshold;
     const AddressStatistics* scope = &statistics.total();
@@ -119,7 +123,12 @@ ThresholdResult evaluate(const Threshold& threshold, const LoadStatistics& stati
     }
     result.loads = scope->loads;
     result.busyLoads = scope->busy;
-    if (!threshold.rate.isEmpty()) {
+    if (threshold.rate == u"dropped_rate"_s) {
+        if (starts && starts->asked > 0) {
+            result.starts = starts->asked;
+            result.measured = static_cast<double>(starts->dropped) / starts->asked;
+        }
+    } else if (!threshold.rate.isEmpty()) {
         if (scope->loads > 0) {
             const int count = threshold.rate == u"failed_rate"_s       ? scope->failed
                               : threshold.rate == u"http_error_rate"_s ? scope->httpErrors
@@ -152,6 +161,12 @@ ThresholdResult evaluate(const Threshold& threshold, const LoadStatistics& stati
 
 QString ThresholdResult::describe() const {
     QString text = threshold.text + u": "_s;
+    if (threshold.rate == u"dropped_rate"_s) {
+        return text +
+               (measured ? valueText(*measured, threshold) + u" over %1 starts asked"_s.arg(starts)
+                         : u"no starts known (a run at --rate knows its dropped starts; "
+                           u"its results files hold loads alone)"_s);
+    }
     if (!measured) {
         text += loads == 0 ? u"no loads"_s : u"no load measured it"_s;
         text += u" (%1 loads)"_s.arg(loads);

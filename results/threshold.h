@@ -15,7 +15,9 @@ class LoadStatistics;
 // Statistics: p50, p75, p95, p99 (by nearest rank over the raw loads), max, mean. Figures: ms,
 // ttfb_ms, load_ms, fcp_ms, lcp_ms (in ms; a value may be given in s), cls. Rates, of all the
 // loads in scope: failed_rate, http_error_rate, cut_off_rate, busy_rate (a fraction up to 1, or
-// a percentage with %). Names are read without regard to case. Operators: < <= > >=. With
+// a percentage with %); and dropped_rate, of the starts a run at a rate asked for, those it
+// dropped (no address; known to the run alone: its results files hold loads, not starts). Names are
+// read without regard to case. Operators: < <= > >=. With
 // @ADDRESS the rule holds for that address's loads alone, the address compared as the results
 // file writes it.
 struct Threshold {
@@ -33,6 +35,12 @@ struct Threshold {
     static std::variant<Threshold, QString> parse(const QString& text);
 };
 
+// The starts a run at a rate asked for, and of them those dropped.
+struct StartCounts {
+    qint64 asked = 0;
+    qint64 dropped = 0;
+};
+
 // A threshold measured against the loads.
 struct ThresholdResult {
     Threshold threshold;
@@ -40,9 +48,12 @@ struct ThresholdResult {
     bool passed = false;
     int loads = 0;     // in scope
     int busyLoads = 0; // of them, taken while the host was busy
+    qint64 starts = 0; // for dropped_rate, the starts asked for
 
     // "p95:lcp_ms<2500: 3120 ms over 180 loads (12 taken while the host was busy above 90 %)"
     QString describe() const;
 };
 
-ThresholdResult evaluate(const Threshold& threshold, const LoadStatistics& statistics);
+// `starts` where the run knows them (dropped_rate has no measure without).
+ThresholdResult evaluate(const Threshold& threshold, const LoadStatistics& statistics,
+                         const std::optional<StartCounts>& starts = std::nullopt);

@@ -30,6 +30,9 @@ public:
     // The run ends: the load under way, if any, is closed now, and the page is left: the lines
     // still waiting for its final figures follow when these are read (a second at most).
     virtual void endRun() { m_tracker.endForGood(); }
+    // The user of this browser leaves a run that goes on: the load under way, if any, is cut
+    // off for `why`, and the page is left; a later navigation loads as before.
+    virtual void cutOff(QLatin1StringView why) { m_tracker.cutOff(why); }
 
     // The life of every load this browser makes, and the one source of their records.
     LoadTracker& tracker() { return m_tracker; }

@@ -246,7 +246,11 @@ void LoadTracker::nothingStarted() {
 }
 
 void LoadTracker::endRun() {
-    closeOpen(runEnded);
+    cutOff(runEnded);
+}
+
+void LoadTracker::cutOff(QLatin1StringView why) {
+    closeOpen(why);
     leave();
 }
 

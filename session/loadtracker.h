@@ -108,6 +108,9 @@ public:
     // closed the load that ended the run (the step or page navigation that was under way).
     void endForGood();
     bool over() const { return m_over; }
+    // The load under way is cut off for `why`, and its page is left; loads open after it as
+    // before (a user that leaves a run while it goes on).
+    void cutOff(QLatin1StringView why);
     // The figures of load `load`'s page, read once more as the page was left (empty where
     // none could be read): its line goes out, with them where they are of its document.
     void finalMeasured(quint64 load, const Figures& figures);
@@ -126,6 +129,7 @@ public:
     // The reasons a load that is not ok gives.
     static constexpr QLatin1StringView nextStep{"next step"};
     static constexpr QLatin1StringView runEnded{"run ended"};
+    static constexpr QLatin1StringView rampDown{"ramp down"};
     static constexpr QLatin1StringView rendererEnded{"renderer ended"};
     static constexpr QLatin1StringView replacedByPage{"replaced by the page's own navigation"};
     static constexpr QLatin1StringView noLoadStarted{"no load started"};

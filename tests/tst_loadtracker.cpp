@@ -46,7 +46,8 @@ struct Run {
 
     // One event: "ask a", "program a", "redirect a", "page a", "start a", "commit a",
     // "end a ok|404|404page|failed|none" (none: stopped without a document), "download a",
-    // "measure", "measure old", "gone", "nothing", "endrun", "wait 100"; the final figures of
+    // "measure", "measure old", "gone", "nothing", "endrun", "rampdown" (its user leaves),
+    // "wait 100"; the final figures of
     // the load asked for first: "final" (of its document, a larger LCP), "final other" (of a
     // later document), "final old", "final none", "final late" (of the load answered last,
     // once more); "flush".
@@ -118,6 +119,8 @@ struct Run {
             tracker.nothingStarted();
         } else if (verb == u"endrun"_s) {
             tracker.endRun();
+        } else if (verb == u"rampdown"_s) {
+            tracker.cutOff(LoadTracker::rampDown);
         } else if (verb == u"wait"_s) {
             now += words.value(1).toLongLong();
         } else {
@@ -229,6 +232,17 @@ void TestLoadTracker::orders_data() {
         {h("a ok")});
     row("events with no load are dropped", "commit x; end x ok; measure; gone; nothing",
         QStringList());
+    row("a user that leaves cuts off its load under way for the ramp down",
+        "ask a; program a; start a; rampdown", {h("a cut-off [ramp down]")});
+    row("the ramp down closes an ended load with its own outcome",
+        "ask a; program a; start a; commit a; end a ok; rampdown", {h("a ok")});
+    row("a load under way's late end after the ramp down is dropped",
+        "ask a; program a; start a; rampdown; commit a; end a ok; measure",
+        {h("a cut-off [ramp down]")});
+    row("a user that joins again loads as before, not as at the run's end",
+        "ask a; program a; start a; rampdown; ask b; program b; start b; commit b; end b ok; "
+        "measure",
+        {h("a cut-off [ramp down]"), h("b ok")});
 }
 
 void TestLoadTracker::orders() {

@@ -71,6 +71,7 @@ void HttpFixture::onConnection() {
             request->clear();
             ++m_requests;
             m_targets.append(QString::fromLatin1(target));
+            m_times.append(QDateTime::currentMSecsSinceEpoch());
             m_heads.append(whole.left(whole.indexOf("\r\n\r\n")));
             answer(socket, target, whole);
         });

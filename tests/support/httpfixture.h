@@ -70,6 +70,8 @@ public:
     int requests() const { return m_requests; }
     // The path and query of every request, in order.
     const QStringList& targets() const { return m_targets; }
+    // When each request came, in ms since the epoch, in the order of targets().
+    const QList<qint64>& times() const { return m_times; }
     // Every request whole (request line and headers), in order.
     const QList<QByteArray>& heads() const { return m_heads; }
 
@@ -80,5 +82,6 @@ private:
     QTcpServer m_server;
     int m_requests = 0;
     QStringList m_targets;
+    QList<qint64> m_times;
     QList<QByteArray> m_heads;
 };

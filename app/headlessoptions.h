@@ -1,7 +1,7 @@
 #pragma once
 
-#include "metrics.h"
 #include "loadstages.h"
+#include "metrics.h"
 #include "sitelistformat.h"
 #include "threshold.h"
 

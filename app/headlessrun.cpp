@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -42,40 +43,6 @@ void ownMessagesOnly(QtMsgType type, const QMessageLogContext& context, const QS
     if (type == QtFatalMsg || category.startsWith("vantrel")) {
         toolkitHandler(type, context, message);
     }
-}
-
-// The entries of the list that make no address, the first few by name.
-QString skippedLine(const QStringList& skipped) {
-    constexpr int named = 3;
-    QStringList quoted;
-    for (const QString& entry : skipped.mid(0, named)) {
-        quoted.append(u"\"%1\""_s.arg(sitelistformat::shown(entry)));
-    }
-    QString line =
-        u"vantrel: site list entries that make no address, skipped (%1): %2"_s.arg(skipped.size())
-            .arg(quoted.join(u", "_s));
-    if (skipped.size() > named) {
-        line += u", ..."_s;
-    }
-    return line;
-}
-
-// The lines of the list read as several entries, the first few by number.
-QString splitLine(const QList<sitelistformat::SplitLine>& split) {
-    constexpr int named = 3;
-    QStringList lines;
-    for (const sitelistformat::SplitLine& line : split.mid(0, named)) {
-        lines.append(u"line %1 as %2 entries: \"%3\""_s.arg(line.line)
-                         .arg(line.entries)
-                         .arg(sitelistformat::shown(line.text)));
-    }
-    QString text =
-        u"vantrel: site list lines read as several entries at a comma (%1): %2"_s.arg(split.size())
-            .arg(lines.join(u", "_s));
-    if (split.size() > named) {
-        text += u", ..."_s;
-    }
-    return text + u"; an address that holds a comma is read whole in double quotes"_s;
 }
 
 // A picture of the page, saved as BMP at `path`; false where it could not be, with the reason.
@@ -100,17 +67,6 @@ struct User {
 };
 
 } // namespace
-
-QStringList siteListNotes(const HeadlessOptions& options) {
-    QStringList notes;
-    if (!options.skipped.isEmpty()) {
-        notes.append(skippedLine(options.skipped));
-    }
-    if (!options.split.isEmpty()) {
-        notes.append(splitLine(options.split));
-    }
-    return notes;
-}
 
 bool reportThresholds(const Report& report, QTextStream& err) {
     bool held = true;
@@ -275,12 +231,20 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
     }
 
     if (metrics) {
-        metrics->onScrape([&](MetricsRegistry& figures) {
+        qint64 droppedSaid = 0;
+        metrics->onScrape([&, droppedSaid](MetricsRegistry& figures) mutable {
             figures.setActiveUsers(
                 static_cast<int>(std::count_if(users.begin(), users.end(), [](const User& user) {
                     return user.clock->isActive();
                 })));
             figures.setUnwritten(recorder.unwritten());
+            // With a rate: the rate asked for now, and the starts dropped since the last scrape.
+            if (const auto rate = shape ? shape->rateNow() : std::nullopt) {
+                figures.setRate(*rate);
+            }
+            if (const auto starts = shape ? shape->starts() : std::nullopt) {
+                figures.addDropped(starts->dropped - std::exchange(droppedSaid, starts->dropped));
+            }
         });
     }
     QTimer progressClock;

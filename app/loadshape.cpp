@@ -33,6 +33,10 @@ QString LoadShape::summaryLine() const {
     return m_pacing ? droppedLine(m_pacing->figures()) + u'\n' : QString();
 }
 
+std::optional<double> LoadShape::rateNow() const {
+    return m_pacing ? std::optional<double>(m_pacing->rateNow()) : std::nullopt;
+}
+
 std::optional<StartCounts> LoadShape::starts() const {
     if (!m_pacing) {
         return std::nullopt;

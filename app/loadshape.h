@@ -28,6 +28,8 @@ public:
     QString summaryLine() const;
     // The starts asked for and dropped, with a rate.
     std::optional<StartCounts> starts() const;
+    // The starts per second asked for now, with a rate.
+    std::optional<double> rateNow() const;
 
 private:
     explicit LoadShape(const HeadlessOptions& options);

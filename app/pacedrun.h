@@ -21,6 +21,8 @@ public:
     Pacing(const HeadlessOptions& options, const std::vector<StagedUser>& users,
            std::function<qint64()> elapsedMs);
     const RatePacer::Figures& figures() const { return m_pacer.figures(); }
+    // The starts per second asked for now.
+    double rateNow() const { return m_pacer.rateAt(m_elapsedMs()); }
     // The run has ended: no start is asked for after it.
     void stop() { m_clock.stop(); }
 

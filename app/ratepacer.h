@@ -33,6 +33,8 @@ public:
     // The run has come to `ms` from its start: the starts due by then are made or dropped.
     void advance(qint64 ms);
     const Figures& figures() const { return m_figures; }
+    // The starts per second asked for at `ms`.
+    double rateAt(qint64 ms) const { return m_rateAt(ms); }
 
 private:
     void start(qint64 due, qint64 now);

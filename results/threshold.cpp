@@ -14,7 +14,31 @@ namespace {
 const QStringList rates = {u"failed_rate"_s, u"http_error_rate"_s, u"cut_off_rate"_s,
                            u"busy_rate"_s, u"dropped_rate"_s};
 
-QString valueText(double value, const Threshold& threshold) {
+// Whether the measured value keeps the rule; none keeps it.
+void judge(ThresholdResult& result) {
+    const Threshold& threshold = result.threshold;
+    if (result.measured) {
+        const double m = *result.measured;
+        switch (threshold.comparison) {
+        case Threshold::Comparison::less:
+            result.passed = m < threshold.value;
+            break;
+        case Threshold::Comparison::lessOrEqual:
+            result.passed = m <= threshold.value;
+            break;
+        case Threshold::Comparison::greater:
+            result.passed = m > threshold.value;
+            break;
+        case Threshold::Comparison::greaterOrEqual:
+            result.passed = m >= threshold.value;
+            break;
+        }
+    }
+}
+
+} // namespace
+
+QString thresholdValueText(double value, const Threshold& threshold) {
     if (!threshold.rate.isEmpty()) {
         return QString::number(value * 100, 'g', 4) + u" %"_s;
     }
@@ -23,8 +47,6 @@ QString valueText(double value, const Threshold& threshold) {
     }
     return QString::number(value, 'f', 3);
 }
-
-} // namespace
 
 std::variant<Threshold, QString> Threshold::parse(const QString& text) {
     static const QRegularExpression form(
@@ -121,58 +143,53 @@ ThresholdResult evaluate(const Threshold& threshold, const LoadStatistics& stati
             scope = &joined;
         }
     }
-    result.loads = scope->loads;
-    result.busyLoads = scope->busy;
     if (threshold.rate == u"dropped_rate"_s) {
+        result.loads = scope->loads;
+        result.busyLoads = scope->busy;
         if (starts && starts->asked > 0) {
             result.starts = starts->asked;
             result.measured = static_cast<double>(starts->dropped) / starts->asked;
         }
-    } else if (!threshold.rate.isEmpty()) {
-        if (scope->loads > 0) {
-            const int count = threshold.rate == u"failed_rate"_s       ? scope->failed
-                              : threshold.rate == u"http_error_rate"_s ? scope->httpErrors
-                              : threshold.rate == u"cut_off_rate"_s    ? scope->cutOff
-                                                                       : scope->busy;
-            result.measured = static_cast<double>(count) / scope->loads;
+        judge(result);
+        return result;
+    }
+    return evaluateOn(threshold, *scope);
+}
+
+ThresholdResult evaluateOn(const Threshold& threshold, const AddressStatistics& scope) {
+    ThresholdResult result;
+    result.threshold = threshold;
+    result.loads = scope.loads;
+    result.busyLoads = scope.busy;
+    if (!threshold.rate.isEmpty()) {
+        if (scope.loads > 0) {
+            const int count = threshold.rate == u"failed_rate"_s       ? scope.failed
+                              : threshold.rate == u"http_error_rate"_s ? scope.httpErrors
+                              : threshold.rate == u"cut_off_rate"_s    ? scope.cutOff
+                                                                       : scope.busy;
+            result.measured = static_cast<double>(count) / scope.loads;
         }
     } else {
-        result.measured = scope->statistic(*threshold.statistic, *threshold.figure);
+        result.measured = scope.statistic(*threshold.statistic, *threshold.figure);
     }
-    if (result.measured) {
-        const double m = *result.measured;
-        switch (threshold.comparison) {
-        case Threshold::Comparison::less:
-            result.passed = m < threshold.value;
-            break;
-        case Threshold::Comparison::lessOrEqual:
-            result.passed = m <= threshold.value;
-            break;
-        case Threshold::Comparison::greater:
-            result.passed = m > threshold.value;
-            break;
-        case Threshold::Comparison::greaterOrEqual:
-            result.passed = m >= threshold.value;
-            break;
-        }
-    }
+    judge(result);
     return result;
 }
 
 QString ThresholdResult::describe() const {
     QString text = threshold.text + u": "_s;
     if (threshold.rate == u"dropped_rate"_s) {
-        return text +
-               (measured ? valueText(*measured, threshold) + u" over %1 starts asked"_s.arg(starts)
-                         : u"no starts known (a run at --rate knows its dropped starts; "
-                           u"its results files hold loads alone)"_s);
+        return text + (measured ? thresholdValueText(*measured, threshold) +
+                                      u" over %1 starts asked"_s.arg(starts)
+                                : u"no starts known (a run at --rate knows its dropped starts; "
+                                  u"its results files hold loads alone)"_s);
     }
     if (!measured) {
         text += loads == 0 ? u"no loads"_s : u"no load measured it"_s;
         text += u" (%1 loads)"_s.arg(loads);
         return text;
     }
-    text += valueText(*measured, threshold) + u" over %1 loads"_s.arg(loads);
+    text += thresholdValueText(*measured, threshold) + u" over %1 loads"_s.arg(loads);
     if (busyLoads > 0) {
         text += u" (%1 taken while the host was busy above %2 %)"_s.arg(busyLoads).arg(
             LoadStatistics::busyHost);

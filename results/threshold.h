@@ -7,6 +7,7 @@
 #include <optional>
 #include <variant>
 
+class AddressStatistics;
 class LoadStatistics;
 
 // A pass/fail rule a pipeline gates on, as `--fail-if` gives it:
@@ -57,3 +58,10 @@ struct ThresholdResult {
 // `starts` where the run knows them (dropped_rate has no measure without).
 ThresholdResult evaluate(const Threshold& threshold, const LoadStatistics& statistics,
                          const std::optional<StartCounts>& starts = std::nullopt);
+
+// The same rule judged on the loads of one scope, whatever address it names (dropped_rate has
+// no measure here).
+ThresholdResult evaluateOn(const Threshold& threshold, const AddressStatistics& scope);
+
+// A value of the rule's figure or rate as reports write it: "1180 ms", "3.2 %", "0.125".
+QString thresholdValueText(double value, const Threshold& threshold);

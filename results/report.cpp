@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include "bendreport.h"
 #include "csv.h"
 
 #include <QJsonArray>
@@ -128,6 +129,7 @@ bool Report::isFormat(const QString& format) {
 
 void Report::add(const LoadRecord& record) {
     m_statistics.add(record);
+    m_levels.add(record);
     const qint64 start = record.startMs;
     m_firstStart = m_firstStart ? std::min(*m_firstStart, start) : start;
     m_lastStart = m_lastStart ? std::max(*m_lastStart, start) : start;
@@ -245,6 +247,9 @@ QString Report::render(const QString& format) const {
         if (!results.empty()) {
             document.insert(u"thresholds"_s, thresholds);
         }
+        if (m_levels.varies()) {
+            document.insert(u"load_levels"_s, bendJson(m_levels, m_thresholds));
+        }
         return QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented));
     }
     if (format == u"junit"_s) {
@@ -331,6 +336,9 @@ QString Report::render(const QString& format) const {
     for (const ThresholdResult& result : results) {
         out += (result.passed ? u"threshold passed: "_s : u"threshold failed: "_s) +
                result.describe() + u'\n';
+    }
+    if (m_levels.varies()) {
+        out += bendText(m_levels, m_thresholds);
     }
     return out;
 }

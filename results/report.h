@@ -1,6 +1,7 @@
 #pragma once
 
 #include "addressrow.h"
+#include "loadlevels.h"
 #include "loadrecord.h"
 #include "loadstatistics.h"
 #include "threshold.h"
@@ -43,6 +44,8 @@ public:
     LoadStatistics& statistics() { return m_statistics; }
     const LoadStatistics& statistics() const { return m_statistics; }
     const std::vector<Point>& points() const { return m_points; }
+    // The loads by the users active when each started.
+    const LoadLevels& levels() const { return m_levels; }
     std::optional<qint64> firstStart() const { return m_firstStart; }
     std::optional<qint64> lastEnd() const { return m_lastEnd; }
     // The run's length, taken from the loads: from the first start to the last, and one step
@@ -67,6 +70,7 @@ public:
 private:
     LoadStatistics m_statistics;
     std::vector<Point> m_points;
+    LoadLevels m_levels;
     std::optional<qint64> m_firstStart;
     std::optional<qint64> m_lastStart;
     std::optional<qint64> m_lastEnd;

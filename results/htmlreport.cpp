@@ -1,5 +1,6 @@
 // The report as one self-contained HTML file: no script, no style and no font from elsewhere,
 // charts drawn here as inline SVG, so that it opens offline in any browser.
+#include "bendreport.h"
 #include "report.h"
 #include "svgchart.h"
 
@@ -149,6 +150,9 @@ QString htmlReport(const Report& report) {
         html += tableRow(row);
     }
     html += tableRow(totalRow) + u"</table>\n"_s;
+    if (report.levels().varies()) {
+        html += bendHtml(report.levels(), report.thresholds());
+    }
 
     // Load time over the run, one chart per address: a mark per load, the host's busy spans
     // shaded behind.

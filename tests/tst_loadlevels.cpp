@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +54,7 @@ private slots:
     void firstFailingLevel();
     void reportShowsItOnlyWhereTheLoadVaries_data();
     void reportShowsItOnlyWhereTheLoadVaries();
+    void htmlChartDrawsTheLevels();
 };
 
 // Levels in ascending order whatever the order of the lines; a cut-off load counts as a load
@@ -201,6 +203,7 @@ void TestLoadLevels::reportShowsItOnlyWhereTheLoadVaries() {
     report.setThresholds({std::get<Threshold>(parsed)});
     const QString text = report.render(u"text"_s);
     QCOMPARE(text.contains(u"where it bends"_s), shown);
+    QCOMPARE(report.render(u"html"_s).contains(u"<h2>Where it bends</h2>"_s), shown);
     const QJsonObject json = QJsonDocument::fromJson(report.render(u"json"_s).toUtf8()).object();
     QCOMPARE(json.contains(u"load_levels"_s), shown);
     if (!shown) {
@@ -208,7 +211,7 @@ void TestLoadLevels::reportShowsItOnlyWhereTheLoadVaries() {
     }
     QVERIFY2(text.contains(u"p95:ms<1500: p95 at or above 1500 ms from 2 users"_s),
              qPrintable(text));
-    QVERIFY2(text.contains(u"load generator busy above 90 % at 0 s"_s), qPrintable(text));
+    QVERIFY2(text.contains(u"The load generator was busy above 90 % at 0 s"_s), qPrintable(text));
     const QJsonObject levels = json.value(u"load_levels"_s).toObject();
     const QJsonArray rows = levels.value(u"levels"_s).toArray();
     QCOMPARE(rows.size(), 3);
@@ -216,6 +219,57 @@ void TestLoadLevels::reportShowsItOnlyWhereTheLoadVaries() {
     QCOMPARE(rows[2].toObject().value(u"p95_ms"_s).toDouble(), 3000.0);
     const QJsonObject verdict = levels.value(u"thresholds"_s).toArray().at(0).toObject();
     QCOMPARE(verdict.value(u"first_failing_users"_s).toInt(), 2);
+}
+
+// The chart of the HTML report is well-formed SVG: p50 and p95 drawn through every level from
+// left to right, a slower level higher up, and the first failing level's mark where that
+// level's points are.
+void TestLoadLevels::htmlChartDrawsTheLevels() {
+    Report report;
+    for (const LoadRecord& record : ramp()) {
+        report.add(record);
+    }
+    report.setThresholds({std::get<Threshold>(Threshold::parse(u"p95:ms<1500"_s))});
+    const QString html = report.render(u"html"_s);
+    const qsizetype from = html.indexOf(u"<h2>Where it bends</h2>"_s);
+    QVERIFY(from >= 0);
+    const qsizetype start = html.indexOf(u"<svg"_s, from);
+    const qsizetype end = html.indexOf(u"</svg>"_s, start) + 6;
+    QXmlStreamReader svg(html.mid(start, end - start));
+    QList<QList<QPointF>> lines;
+    QMap<QString, double> circleX; // by the title's level
+    QList<double> dashedX;
+    while (!svg.atEnd()) {
+        if (svg.readNext() != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        const auto attributes = svg.attributes();
+        if (svg.name() == u"polyline"_s) {
+            QList<QPointF> points;
+            for (const QString& pair :
+                 attributes.value(u"points"_s).toString().split(u' ', Qt::SkipEmptyParts)) {
+                points.append(
+                    {pair.section(u',', 0, 0).toDouble(), pair.section(u',', 1, 1).toDouble()});
+            }
+            lines.append(points);
+        } else if (svg.name() == u"circle"_s) {
+            const double x = attributes.value(u"cx"_s).toDouble();
+            svg.readNextStartElement();
+            circleX.insert(svg.readElementText().section(u' ', 0, 0), x);
+        } else if (svg.name() == u"line"_s && attributes.hasAttribute(u"stroke-dasharray"_s) &&
+                   attributes.value(u"x1"_s) == attributes.value(u"x2"_s)) {
+            dashedX.append(attributes.value(u"x1"_s).toDouble());
+        }
+    }
+    QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
+    QCOMPARE(lines.size(), 2); // p50, p95
+    for (const QList<QPointF>& line : lines) {
+        QCOMPARE(line.size(), 3);
+        QVERIFY(line[0].x() < line[1].x() && line[1].x() < line[2].x());
+        QVERIFY(line[0].y() > line[1].y() && line[1].y() > line[2].y());
+    }
+    QVERIFY(lines[0][2].y() > lines[1][2].y()); // p95 above p50
+    QCOMPARE(dashedX, QList<double>{circleX.value(u"2"_s)});
 }
 
 QTEST_GUILESS_MAIN(TestLoadLevels)

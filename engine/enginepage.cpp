@@ -361,6 +361,15 @@ void EnginePage::onDownload(QWebEngineDownloadRequest* download) {
     }
 }
 
+// The load under way is cut off (its user left the run), and the engine stops it: nothing of
+// it goes on, a redirect it would follow included.
+void EnginePage::cutOff(QLatin1StringView why) {
+    Browser::cutOff(why);
+    if (m_page) {
+        m_page->triggerAction(QWebEnginePage::Stop);
+    }
+}
+
 void EnginePage::endRun() {
     tracker().endForGood();
     if (m_page) {

@@ -35,6 +35,7 @@ public:
     Outcome<QString> LocationURL() const override;
     void setCacheEnabled(bool enabled) override;
     void endRun() override;
+    void cutOff(QLatin1StringView why) override;
 
     // The engine's page, made when first asked for: making it starts the engine.
     QWebEnginePage* page();

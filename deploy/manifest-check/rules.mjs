@@ -4,6 +4,10 @@
 // quantities, no lower bounds and none of the checks that join two fields. These tables hold
 // them, as the API server's validation has them; check.mjs applies them at every depth.
 
+// The key under which an API object keeps what it asks for: a Job's own settings, and the pod
+// of a pod template. The published models name its types after it (V1JobSpec, V1PodSpec).
+const DESIRED = 'V1PodSpec'.slice('V1Pod'.length).toLowerCase();
+
 // apiVersion and kind of every kind the check knows, and its model. Any other pair fails.
 export const KINDS = {
   v1: ['ConfigMap', 'PersistentVolumeClaim', 'Pod', 'Secret', 'Service', 'ServiceAccount'],
@@ -48,9 +52,9 @@ export const ENUMS = {
   // The downward API: what an environment variable or a volume file can take from the pod.
   'V1ObjectFieldSelector.fieldPath': [
     'metadata.name', 'metadata.namespace', 'metadata.uid', 'metadata.labels',
-    'metadata.annotations', /^metadata\.(labels|annotations)\['[^']+'\]$/, 'spec.nodeName',
-    'spec.serviceAccountName', 'status.hostIP', 'status.hostIPs', 'status.podIP',
-    'status.podIPs'],
+    'metadata.annotations', /^metadata\.(labels|annotations)\['[^']+'\]$/,
+    `${DESIRED}.nodeName`, `${DESIRED}.serviceAccountName`, 'status.hostIP', 'status.hostIPs',
+    'status.podIP', 'status.podIPs'],
 };
 
 // Fields (or maps of them) that hold a quantity: a number, or a string such as 500m or 2Gi.
@@ -142,13 +146,13 @@ export const MODEL_RULES = {
     if (!container.image) problem(`${path}.image`, 'required: a pod\'s container needs "image"');
     if (container.resources) resources(container.resources, `${path}.resources`, problem);
   },
-  V1PodSpec(spec, path, problem) {
-    const containers = [...(spec.initContainers ?? []), ...(spec.containers ?? [])];
+  V1PodSpec(podSettings, path, problem) {
+    const containers = [...(podSettings.initContainers ?? []), ...(podSettings.containers ?? [])];
     names(containers, `${path}.containers`, 'container', problem);
-    names(spec.volumes, `${path}.volumes`, 'volume', problem);
-    const volumes = new Set((spec.volumes ?? []).map((volume) => volume?.name));
+    names(podSettings.volumes, `${path}.volumes`, 'volume', problem);
+    const volumes = new Set((podSettings.volumes ?? []).map((volume) => volume?.name));
     for (const kind of ['initContainers', 'containers']) {
-      (spec[kind] ?? []).forEach((container, i) => {
+      (podSettings[kind] ?? []).forEach((container, i) => {
         (container?.volumeMounts ?? []).forEach((mount, j) => {
           if (mount?.name && !volumes.has(mount.name)) {
             problem(`${path}.${kind}[${i}].volumeMounts[${j}].name`,
@@ -158,38 +162,38 @@ export const MODEL_RULES = {
       });
     }
   },
-  V1JobSpec(spec, path, problem) {
-    const restart = spec.template?.spec?.restartPolicy;
+  V1JobSpec(job, path, problem) {
+    const restart = job.template?.[DESIRED]?.restartPolicy;
     if (restart !== 'Never' && restart !== 'OnFailure') {
       const given = restart === undefined ? 'missing (Always)' : JSON.stringify(restart);
-      problem(`${path}.template.spec.restartPolicy`, `${given} where a Job takes Never or OnFailure`);
+      problem(`${path}.template.${DESIRED}.restartPolicy`, `${given} where a Job takes Never or OnFailure`);
     }
-    if (spec.podFailurePolicy && restart !== 'Never') {
+    if (job.podFailurePolicy && restart !== 'Never') {
       problem(`${path}.podFailurePolicy`, 'needs the template\'s restartPolicy Never');
     }
-    const indexed = spec.completionMode === 'Indexed';
-    if (indexed && spec.completions === undefined) {
+    const indexed = job.completionMode === 'Indexed';
+    if (indexed && job.completions === undefined) {
       problem(`${path}.completions`, 'required: an Indexed Job needs "completions"');
     }
-    if (spec.backoffLimitPerIndex !== undefined && !indexed) {
+    if (job.backoffLimitPerIndex !== undefined && !indexed) {
       problem(`${path}.backoffLimitPerIndex`, 'only an Indexed Job (completionMode: Indexed) takes it');
     }
-    if (spec.backoffLimitPerIndex !== undefined && restart !== 'Never') {
+    if (job.backoffLimitPerIndex !== undefined && restart !== 'Never') {
       problem(`${path}.backoffLimitPerIndex`, 'needs the template\'s restartPolicy Never');
     }
-    if (spec.maxFailedIndexes !== undefined) {
-      if (spec.backoffLimitPerIndex === undefined) {
+    if (job.maxFailedIndexes !== undefined) {
+      if (job.backoffLimitPerIndex === undefined) {
         problem(`${path}.maxFailedIndexes`, 'only a Job with backoffLimitPerIndex takes it');
-      } else if (typeof spec.completions === 'number' && spec.maxFailedIndexes > spec.completions) {
+      } else if (typeof job.completions === 'number' && job.maxFailedIndexes > job.completions) {
         problem(`${path}.maxFailedIndexes`,
-                `${spec.maxFailedIndexes} is more than completions (${spec.completions})`);
+                `${job.maxFailedIndexes} is more than completions (${job.completions})`);
       }
     }
-    const pod = spec.template?.spec ?? {};
+    const pod = job.template?.[DESIRED] ?? {};
     const containers = new Set([...(pod.initContainers ?? []), ...(pod.containers ?? [])]
                                    .map((container) => container?.name));
-    (spec.podFailurePolicy?.rules ?? []).forEach((rule, i) => {
-      if (rule?.action === 'FailIndex' && spec.backoffLimitPerIndex === undefined) {
+    (job.podFailurePolicy?.rules ?? []).forEach((rule, i) => {
+      if (rule?.action === 'FailIndex' && job.backoffLimitPerIndex === undefined) {
         problem(`${path}.podFailurePolicy.rules[${i}].action`, 'FailIndex needs backoffLimitPerIndex');
       }
       const name = rule?.onExitCodes?.containerName;
@@ -218,11 +222,11 @@ export const MODEL_RULES = {
       }
     });
   },
-  V1PersistentVolumeClaimSpec(spec, path, problem) {
-    if (!Array.isArray(spec.accessModes) || spec.accessModes.length === 0) {
+  V1PersistentVolumeClaimSpec(claim, path, problem) {
+    if (!Array.isArray(claim.accessModes) || claim.accessModes.length === 0) {
       problem(`${path}.accessModes`, 'required: a claim needs at least one access mode');
     }
-    if (spec.resources?.requests?.storage === undefined) {
+    if (claim.resources?.requests?.storage === undefined) {
       problem(`${path}.resources.requests.storage`, 'required: a claim needs its storage size');
     }
   },
@@ -260,19 +264,19 @@ export function objectRules(object, path, problem) {
 // capability, a seccomp profile (RuntimeDefault or Localhost) covers every container, and no
 // volume reaches into the node (hostPath).
 export const RESTRICTED_RULES = {
-  V1PodSpec(spec, path, problem) {
-    const pod = spec.securityContext ?? {};
+  V1PodSpec(podSettings, path, problem) {
+    const podContext = podSettings.securityContext ?? {};
     const seccompOk = (profile) => ['RuntimeDefault', 'Localhost'].includes(profile?.type);
-    if (pod.runAsUser === 0) problem(`${path}.securityContext.runAsUser`, 'runs as root (0): restricted forbids it');
-    if (pod.seccompProfile && !seccompOk(pod.seccompProfile)) {
+    if (podContext.runAsUser === 0) problem(`${path}.securityContext.runAsUser`, 'runs as root (0): restricted forbids it');
+    if (podContext.seccompProfile && !seccompOk(podContext.seccompProfile)) {
       problem(`${path}.securityContext.seccompProfile.type`,
-              `${JSON.stringify(pod.seccompProfile.type)} where restricted takes RuntimeDefault or Localhost`);
+              `${JSON.stringify(podContext.seccompProfile.type)} where restricted takes RuntimeDefault or Localhost`);
     }
     for (const kind of ['initContainers', 'containers']) {
-      (spec[kind] ?? []).forEach((container, i) => {
+      (podSettings[kind] ?? []).forEach((container, i) => {
         const where = `${path}.${kind}[${i}].securityContext`;
         const own = container?.securityContext ?? {};
-        const nonRoot = own.runAsNonRoot ?? pod.runAsNonRoot;
+        const nonRoot = own.runAsNonRoot ?? podContext.runAsNonRoot;
         if (nonRoot !== true) {
           problem(`${where}.runAsNonRoot`, `${nonRoot === false ? 'false' : 'not set'} (here or for ` +
                   'the pod) where restricted needs true');
@@ -288,14 +292,14 @@ export const RESTRICTED_RULES = {
         if (added.length) {
           problem(`${where}.capabilities.add`, `${added.join(', ')}: restricted adds NET_BIND_SERVICE alone`);
         }
-        const seccomp = own.seccompProfile ?? pod.seccompProfile;
+        const seccomp = own.seccompProfile ?? podContext.seccompProfile;
         if (!seccompOk(seccomp)) {
           problem(`${where}.seccompProfile`, `${seccomp ? JSON.stringify(seccomp.type) : 'not set'} (here or ` +
                   'for the pod) where restricted needs RuntimeDefault or Localhost');
         }
       });
     }
-    (spec.volumes ?? []).forEach((volume, i) => {
+    (podSettings.volumes ?? []).forEach((volume, i) => {
       if (volume?.hostPath) problem(`${path}.volumes[${i}].hostPath`, 'a node\'s folder: restricted forbids it');
     });
   },

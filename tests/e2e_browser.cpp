@@ -38,7 +38,7 @@ void TestBrowser::init() {
     m_browser = new WebEngineBrowser;
     m_harness = std::make_unique<Harness>(m_browser);
     m_harness->form().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&m_harness->form()));
+    QVERIFY(QTest::qWaitForWindowExposed(&m_harness->form(), 30000));
     m_events.clear();
     connect(&m_browser->browser(), &Browser::NavigateComplete2, this,
             [this] { m_events.append(u"NavigateComplete2"_s); });

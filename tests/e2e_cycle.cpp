@@ -68,7 +68,7 @@ void TestCycleEndToEnd::start(const QStringList& entries, const QString& delay) 
     m_harness->writeFile(u"links.txt"_s, list);
     settings::write(*m_harness->store, settings::interval, delay);
     m_harness->program->start();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(QTest::qWaitForWindowExposed(&form, 30000));
     QCOMPARE(form.cboAddress->count(), entries.size());
     form.CycleUrls->setValue(1);
 }

@@ -78,7 +78,7 @@ void TestHostile::keepsGoing() {
     });
 
     harness.program->start();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(QTest::qWaitForWindowExposed(&form, 30000));
     form.CycleUrls->setValue(1);
 
     // Two passes through the list, bounded in time.
@@ -113,7 +113,7 @@ void TestHostile::endlessScript() {
     auto* browser = new WebEngineBrowser;
     Harness harness(browser);
     harness.program->start();
-    QVERIFY(QTest::qWaitForWindowExposed(&harness.form()));
+    QVERIFY(QTest::qWaitForWindowExposed(&harness.form(), 30000));
 
     QSignalSpy ended(&harness.session(), &Session::downloadComplete);
     harness.form().cboAddress->setEditText(server.url(u"/endless?when="_s + when));
@@ -132,7 +132,7 @@ void TestHostile::dialogsAreAnswered() {
     auto* browser = new WebEngineBrowser;
     Harness harness(browser);
     harness.program->start();
-    QVERIFY(QTest::qWaitForWindowExposed(&harness.form()));
+    QVERIFY(QTest::qWaitForWindowExposed(&harness.form(), 30000));
     QElapsedTimer clock;
     clock.start();
     QVERIFY(load(harness, server.url(u"/dialogs"_s)));
@@ -147,7 +147,7 @@ void TestHostile::basicAuthentication() {
     auto* browser = new WebEngineBrowser;
     Harness harness(browser);
     harness.program->start();
-    QVERIFY(QTest::qWaitForWindowExposed(&harness.form()));
+    QVERIFY(QTest::qWaitForWindowExposed(&harness.form(), 30000));
     const auto authRequests = [&server] { return server.targets().count(u"/auth"_s); };
 
     QVERIFY(load(harness, server.url(u"/auth"_s)));
@@ -171,7 +171,7 @@ void TestHostile::stepsWithinThePage() {
     Harness harness(browser);
     harness.program->start();
     FrmBrowser& form = harness.form();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(QTest::qWaitForWindowExposed(&form, 30000));
     QVERIFY(load(harness, server.url(u"/spa"_s)));
     for (const QString& address :
          {server.url(u"/spa#a"_s), server.url(u"/spa#b"_s), u"javascript:void(0)"_s}) {
@@ -196,7 +196,7 @@ void TestHostile::refreshingPageWithAFullList() {
         full.append(u"nothing-%1"_s.arg(i));
     }
     harness.program->start();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(QTest::qWaitForWindowExposed(&form, 30000));
     form.cboAddress->addItems(full);
     form.cboAddress->setEditText(server.url(u"/refresh?n=0"_s));
     harness.program->addressBar().cboAddress_Click();

@@ -62,7 +62,7 @@ void TestResults::init() {
     connect(&m_browser->page().tracker(), &LoadTracker::closed, this,
             [this](const LoadRecord& record) { m_records.append(record); });
     m_harness->program->start();
-    QVERIFY(QTest::qWaitForWindowExposed(&m_harness->form()));
+    QVERIFY(QTest::qWaitForWindowExposed(&m_harness->form(), 30000));
 }
 
 void TestResults::cleanup() {

@@ -40,7 +40,7 @@ void TestSnapshotEndToEnd::init() {
     connect(&m_harness->session(), &Session::downloadComplete, this, [this] { ++m_downloads; });
     FrmBrowser& form = m_harness->form();
     form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(QTest::qWaitForWindowExposed(&form, 30000));
     form.resize(800, 600);
     QTRY_COMPARE(form.width(), 800);
     // A browser of 9610 x 7980 twips: a 640 x 480 picture.

@@ -40,7 +40,7 @@ private:
 void TestLayout::init() {
     m_harness = std::make_unique<Harness>();
     m_harness->program->start();
-    QVERIFY(QTest::qWaitForWindowExposed(&m_harness->form()));
+    QVERIFY(QTest::qWaitForWindowExposed(&m_harness->form(), 30000));
     m_harness->store->writes.clear();
 }
 
@@ -173,7 +173,7 @@ void TestLayout::storedSizeFitsTheScreen() {
 void TestLayout::shrinkingLeavesTheMarginBare() {
     FrmBrowser& form = m_harness->form();
     form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(QTest::qWaitForWindowActive(&form, 30000));
     const auto key = [&form](Qt::Key k) {
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus ? focus : &form, k, Qt::ControlModifier);

@@ -230,7 +230,7 @@ void TestLoadStats::statisticsBesideTheWindow() {
     QVERIFY(input::showActive(&form));
     harness.program->showStatistics();
     StatisticsWindow& statistics = harness.program->statisticsWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(&statistics));
+    QVERIFY(QTest::qWaitForWindowExposed(&statistics, 30000));
     QVERIFY2(!statistics.frameGeometry().intersects(form.frameGeometry()),
              qPrintable(u"%1,%2 %3x%4"_s.arg(statistics.x())
                             .arg(statistics.y())
@@ -268,7 +268,7 @@ void TestLoadStats::narrowStatisticsShowWhyTheyOpened() {
     QTRY_VERIFY(form.frameGeometry().bottom() >= room.bottom() - 20);
     harness.fake().end(LoadOutcome::failed);
     StatisticsWindow& statistics = harness.program->statisticsWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(&statistics));
+    QVERIFY(QTest::qWaitForWindowExposed(&statistics, 30000));
     QVERIFY2(statistics.frameGeometry().width() <= 520,
              qPrintable(QString::number(statistics.frameGeometry().width())));
     QTableWidget* table = statistics.table();

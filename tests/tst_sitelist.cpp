@@ -182,7 +182,7 @@ void TestSiteList::missingFileGivesAnEmptyList() {
     form.cboAddress->setEditText(u"typed"_s);
     form.show();
     form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(QTest::qWaitForWindowActive(&form, 30000));
     form.LinkPath->setFocus();
     form.LinkPath->clear();
     QTest::keyClicks(QApplication::focusWidget(), u"nothing-here.txt"_s);

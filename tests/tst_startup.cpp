@@ -52,7 +52,7 @@ void TestStartup::firstRun() {
     Harness harness;
     FrmBrowser& form = harness.form();
     harness.program->start();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(QTest::qWaitForWindowExposed(&form, 30000));
 
     QCOMPARE(form.outerWidth(), 9600.0);
     QCOMPARE(form.outerHeight(), 7185.0);
@@ -104,7 +104,7 @@ void TestStartup::storedValues() {
 
     harness.program->start();
     FrmBrowser& form = harness.form();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(QTest::qWaitForWindowExposed(&form, 30000));
     QCOMPARE(form.frameGeometry().size(), outerPixels);
     QCOMPARE(form.CycleUrls->value(), cycleValue);
     QCOMPARE(form.interval->text(), u"4x"_s);
@@ -121,7 +121,7 @@ void TestStartup::sizeThatIsNotANumber() {
     settings::write(*harness.store, settings::height, u"tall"_s);
     harness.program->start();
     FrmBrowser& form = harness.form();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(QTest::qWaitForWindowExposed(&form, 30000));
     QVERIFY(form.height() < 200);
     QCOMPARE(form.outerWidth(), 9600.0);
     QTRY_VERIFY(settings::read(*harness.store, settings::height, {}).startsWith(u' '));
@@ -148,7 +148,7 @@ void TestStartup::badStoredSize() {
     harness.store->SaveSetting(settings::application, settings::sizeSectionWrite, key, value);
     harness.program->start();
     FrmBrowser& form = harness.form();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(QTest::qWaitForWindowExposed(&form, 30000));
     const QSize screen = form.screen()->availableGeometry().size();
     QVERIFY(form.width() > 0 && form.height() > 0);
     QVERIFY(form.frameGeometry().width() <= screen.width());
@@ -178,7 +178,7 @@ void TestStartup::storeThatCannotBeWritten() {
     blocker.close();
     Harness harness(nullptr, blocker.fileName());
     harness.program->start();
-    QVERIFY(QTest::qWaitForWindowExposed(&harness.form()));
+    QVERIFY(QTest::qWaitForWindowExposed(&harness.form(), 30000));
     QCOMPARE(harness.form().interval->text(), u"15"_s);
 }
 

@@ -60,7 +60,7 @@ void TestWindow::initTestCase() {
     browser->setParent(control);
     m_form = std::make_unique<FrmBrowser>(control);
     m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get(), 30000));
 }
 
 void TestWindow::controls_data() {
@@ -364,7 +364,7 @@ void TestWindow::messageTextFits() {
     QWidget parent;
     parent.resize(600, 400);
     parent.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QVERIFY(QTest::qWaitForWindowExposed(&parent, 30000));
     QtMessageBox messages(&parent);
     QSize label;
     QSize needed;

@@ -9,10 +9,12 @@
 namespace input {
 
 // Shows the window and waits until it is the active one, as it is under a person's hands.
+// Like every wait for a window in the tests, it allows 30 s: a machine with cold caches and a
+// window manager started for the first time can take far longer than the 5 s default.
 inline bool showActive(QWidget* window) {
     window->show();
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
+    return QTest::qWaitForWindowActive(window, 30000);
 }
 
 // Clicks the middle of `target` (or `at`, in its coordinates) on whatever lies there.

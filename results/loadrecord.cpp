@@ -42,6 +42,15 @@ const QStringList& LoadRecord::columns() {
     return names;
 }
 
+QString LoadRecord::rowName() const {
+    if (!isStep()) {
+        return address;
+    }
+    const QString number = QString::number(*step);
+    return stepLabel.isEmpty() ? QStringLiteral("%1 #%2").arg(journey, number)
+                               : QStringLiteral("%1 #%2 %3").arg(journey, number, stepLabel);
+}
+
 QStringList LoadRecord::fields() const {
     QStringList list;
     for (const ResultsColumn& column : resultsColumns()) {

@@ -40,8 +40,23 @@ struct LoadRecord {
     std::optional<int> failedRequests;   // resources that failed or answered 400 and above
     std::optional<qint64> resourceBytes; // the resources' bytes as transferred
     std::optional<int> activeUsers;      // the users of the run that were active at its start
+    // A step of a journey (a recording run as a visitor's way through a site): the journey's
+    // name as the site list gives it, the step's number (from 1), type and label ("click
+    // aria/Sign in", never a typed value) and the journey's number of steps. The line of the
+    // step that ended a run of the journey (its last, or the one that failed or was cut off)
+    // holds the whole run's time besides its own.
+    QString journey;
+    std::optional<int> step;
+    QString stepType;
+    QString stepLabel;
+    std::optional<int> journeySteps;
+    std::optional<qint64> journeyMs;
 
     bool ended() const { return outcome != LoadOutcome::cutOff; }
+    bool isStep() const { return !journey.isEmpty() && step.has_value(); }
+    // What the figures are kept under: the address, or for a step its journey, number and
+    // label ("checkout.json #3 click aria/Sign in"), so that each step has a row of its own.
+    QString rowName() const;
 
     // The longest address the engine loads (Chromium's limit, in characters) and a bound on the
     // reason: the file keeps a longer one cut there, so that every line it writes reads back.

@@ -108,7 +108,7 @@ const AddressStatistics* LoadStatistics::row(const QString& address) const {
 }
 
 void LoadStatistics::add(const LoadRecord& record) {
-    auto [found, added] = m_index.try_emplace(record.address, m_rows.size());
+    auto [found, added] = m_index.try_emplace(record.rowName(), m_rows.size());
     if (added) {
         m_rows.emplace_back();
         m_rows.back().address = found->first;

@@ -134,7 +134,7 @@ void Report::add(const LoadRecord& record) {
     m_firstStart = m_firstStart ? std::min(*m_firstStart, start) : start;
     m_lastStart = m_lastStart ? std::max(*m_lastStart, start) : start;
     m_lastEnd = m_lastEnd ? std::max(*m_lastEnd, start + record.ms) : start + record.ms;
-    const auto* row = m_statistics.row(record.address);
+    const auto* row = m_statistics.row(record.rowName());
     m_points.push_back({start, record.ms, static_cast<int>(row - m_statistics.rows().data()),
                         record.outcome, LoadStatistics::busy(record)});
 }

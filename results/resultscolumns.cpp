@@ -12,6 +12,8 @@ constexpr double maxMs = 1e10;
 constexpr qint64 maxBytes = qint64(1) << 50;
 constexpr qint64 maxCount = 1'000'000'000;
 constexpr double maxScore = 1e6;
+// A journey's name, a step's type and label: cut there, as an address is.
+constexpr qsizetype maxNameChars = 4096;
 
 // At most `most` characters, a character of two halves whole or not at all.
 QString cut(const QString& text, qsizetype most) {
@@ -129,6 +131,13 @@ const std::vector<ResultsColumn>& resultsColumns() {
         whole(u"requests"_s, &LoadRecord::requests, 0, maxCount),
         whole(u"failed_requests"_s, &LoadRecord::failedRequests, 0, maxCount),
         whole(u"resource_bytes"_s, &LoadRecord::resourceBytes, 0, maxBytes),
-        whole(u"active_users"_s, &LoadRecord::activeUsers, 0, std::numeric_limits<int>::max())};
+        whole(u"active_users"_s, &LoadRecord::activeUsers, 0, std::numeric_limits<int>::max()),
+        // Lines of a journey's steps; empty on the line of a load.
+        text(u"journey"_s, false, &LoadRecord::journey, maxNameChars),
+        whole(u"step"_s, &LoadRecord::step, 1, maxCount),
+        text(u"step_type"_s, false, &LoadRecord::stepType, maxNameChars),
+        text(u"step_label"_s, false, &LoadRecord::stepLabel, maxNameChars),
+        whole(u"journey_steps"_s, &LoadRecord::journeySteps, 1, maxCount),
+        whole(u"journey_ms"_s, &LoadRecord::journeyMs, 0, qint64(maxMs))};
     return columns;
 }

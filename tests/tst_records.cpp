@@ -135,7 +135,10 @@ void TestRecords::csvFields() {
                                    u"user"_s,           u"fcp_ms"_s,
                                    u"lcp_ms"_s,         u"cls"_s,
                                    u"requests"_s,       u"failed_requests"_s,
-                                   u"resource_bytes"_s, u"active_users"_s}));
+                                   u"resource_bytes"_s, u"active_users"_s,
+                                   u"journey"_s,        u"step"_s,
+                                   u"step_type"_s,      u"step_label"_s,
+                                   u"journey_steps"_s,  u"journey_ms"_s}));
     QCOMPARE(rows[1], QStringList({u"2026-12-12T17:01:02.345Z"_s,
                                    address,
                                    u"failed"_s,
@@ -154,6 +157,12 @@ void TestRecords::csvFields() {
                                    u"0.042"_s,
                                    u"7"_s,
                                    u"1"_s,
+                                   QString(),
+                                   QString(),
+                                   QString(),
+                                   QString(),
+                                   QString(),
+                                   QString(),
                                    QString(),
                                    QString()}));
     QBuffer buffer;

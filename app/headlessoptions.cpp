@@ -51,7 +51,7 @@ bool readPlan(const QString& path, QStringList& plan, QStringList& skipped,
     const QStringList entries = sitelistformat::parse(
         QString::fromLocal8Bit(file.read(maxListBytes)), noSiteListLimit, &split);
     for (const QString& entry : entries) {
-        (listedAddress(entry) ? plan : skipped).append(entry);
+        (listedAddress(entry) || journeys::nameIn(entry) ? plan : skipped).append(entry);
     }
     if (entries.isEmpty()) {
         return fail(u"the site list %1 holds no address"_s.arg(path));
@@ -60,6 +60,48 @@ bool readPlan(const QString& path, QStringList& plan, QStringList& skipped,
         return fail(u"the site list %1 holds no usable address (%2 entries make none)"_s.arg(
             path, QString::number(entries.size())));
     }
+    return true;
+}
+
+// The recordings the plan names and the data file's rows, read and checked before anything
+// loads. False with the reason where they cannot run.
+bool readJourneys(HeadlessOptions& options, QString* reason) {
+    auto book = std::make_shared<JourneyBook>();
+    if (!book->read(options.plan, QFileInfo(options.list).absolutePath(), reason)) {
+        return false;
+    }
+    if (book->empty()) {
+        if (!options.data.isEmpty()) {
+            *reason = u"--data gives the values of journeys, and the site list %1 names none"_s.arg(
+                options.list);
+            return false;
+        }
+        return true;
+    }
+    if (!options.paint) {
+        *reason = u"--no-paint runs no journeys: their input reaches the page through a view, "
+                  u"which --no-paint leaves out"_s;
+        return false;
+    }
+    std::optional<journey::DataRows> rows;
+    if (!options.data.isEmpty()) {
+        QFile file(options.data);
+        if (!QFileInfo(options.data).isFile() || !file.open(QIODevice::ReadOnly)) {
+            *reason = u"cannot read the data file %1: %2"_s.arg(
+                options.data, file.exists() ? file.errorString() : u"it does not exist"_s);
+            return false;
+        }
+        auto read = journey::readDataRows(file);
+        if (const QString* problem = std::get_if<QString>(&read)) {
+            *reason = u"the data file %1: %2"_s.arg(options.data, *problem);
+            return false;
+        }
+        rows = std::get<journey::DataRows>(std::move(read));
+    }
+    if (!book->setData(std::move(rows), reason)) {
+        return false;
+    }
+    options.journeys = std::move(book);
     return true;
 }
 
@@ -182,6 +224,13 @@ QStringList HeadlessOptions::copyStageArguments(int index) const {
     return {u"--stages"_s, stages->text(), u"--stage-share"_s, u"%1/%2"_s.arg(index).arg(copies)};
 }
 
+QStringList HeadlessOptions::copyDataArguments(int index) const {
+    if (data.isEmpty()) {
+        return {};
+    }
+    return {u"--data"_s, data, u"--data-offset"_s, QString::number((index - 1) * users)};
+}
+
 std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& arguments) {
     HeadlessOptions options;
     bool usersGiven = false;
@@ -203,7 +252,7 @@ std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& argument
         if (!QStringList{u"--list"_s, u"--delay"_s, u"--loads"_s, u"--duration"_s, u"--results"_s,
                          u"--snapshots"_s, u"--copies"_s, u"--users"_s, u"--fail-if"_s,
                          u"--start-at"_s, u"--metrics"_s, u"--stages"_s, u"--stage-share"_s,
-                         u"--rate"_s}
+                         u"--rate"_s, u"--data"_s, u"--data-offset"_s}
                  .contains(option)) {
             return u"unknown option %1 for --headless"_s.arg(option);
         }
@@ -232,6 +281,10 @@ std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& argument
             options.duration = number(1, 1'000'000);
         } else if (option == u"--results"_s) {
             options.results = value == u"-"_s ? value : QFileInfo(value).absoluteFilePath();
+        } else if (option == u"--data"_s) {
+            options.data = QFileInfo(value).absoluteFilePath();
+        } else if (option == u"--data-offset"_s) {
+            options.dataOffset = number(0, 1'000'000);
         } else if (option == u"--snapshots"_s) {
             options.snapshots = QFileInfo(value).absoluteFilePath();
         } else if (option == u"--fail-if"_s) {
@@ -299,6 +352,9 @@ std::variant<HeadlessOptions, QString> parseHeadless(const QStringList& argument
     }
     if (QString problem;
         !readPlan(options.list, options.plan, options.skipped, options.split, &problem)) {
+        return problem;
+    }
+    if (QString problem; !readJourneys(options, &problem)) {
         return problem;
     }
     if (options.results == u"-"_s && options.copies > 1) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "journeys.h"
 #include "loadstages.h"
 #include "metrics.h"
 #include "sitelistformat.h"
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -35,6 +37,13 @@ struct HeadlessOptions {
     QStringList plan;
     QStringList skipped;
     QList<sitelistformat::SplitLine> split;
+    // The journeys the plan names ("journey:NAME"), read and checked, with the users' rows of
+    // the data file (`--data`, as an absolute path).
+    std::shared_ptr<const JourneyBook> journeys;
+    QString data;
+    // The users before this copy's, in a run of several: user k of copy i takes the data row
+    // of user (i - 1) * users + k (`--data-offset`, which the run of several passes on).
+    int dataOffset = 0;
     // Rules the run must hold (`--fail-if`), judged over the loads of every copy and user.
     std::vector<Threshold> thresholds;
     // Where the run's figures are served while it runs (`--metrics`); none: nowhere.
@@ -61,6 +70,8 @@ struct HeadlessOptions {
     QStringList copyArguments(const QString& resultsFile) const;
     // The arguments that give copy `index` (from 1) its share of the stages; none without.
     QStringList copyStageArguments(int index) const;
+    // The arguments that give copy `index` (from 1) its users' rows of the data file.
+    QStringList copyDataArguments(int index) const;
 };
 
 // Reads the arguments that follow --headless. A problem (an unknown option, a value that is

@@ -183,6 +183,9 @@ int runHeadless(const HeadlessOptions& options, const BrowserFactory& browsers, 
         session.setCycle(1);
         session.siteList().setLimit(noSiteListLimit); // the whole plan, however long
         session.loadList(options.plan);
+        if (options.journeys) {
+            session.setJourneys(options.journeys->lookupFor(options.dataOffset + number));
+        }
         // Each load's line goes from its browser's tracker to the results, then the progress
         // line shows it.
         // What the engine has to say (its sandbox weaker than it should be) is said once.

@@ -10,6 +10,7 @@
 #include "processstarter.h"
 #include "program.h"
 #include "terminationsignals.h"
+#include "viewdriver.h"
 #include "webenginebrowser.h"
 
 #include <QApplication>
@@ -69,6 +70,7 @@ UserBrowser userBrowser(bool pictures, bool paint, QObject* parent) {
     QObject::connect(page, &EnginePage::pageMade, view, &QWebEngineView::setPage);
     page->setPaintWanted(true);
     page->setPicturesWanted(pictures);
+    page->setDriver(new ViewDriver(*page, *view)); // journeys' input goes through the view
     page->page(); // the engine starts now, before the run does
     view->show();
     if (!pictures) {

@@ -209,12 +209,19 @@ void EnginePage::Navigate(const QString& text) {
     if (m_page && m_pageCacheEnabled != m_cacheEnabled) {
         tracker().endRun(); // nothing of the old page's is heard once it is replaced
         makePage();
+    } else if (m_freshVisit && !m_cacheEnabled) {
+        // A journey starts again as a first-time visitor: nothing of the user's visits before.
+        m_cookies->forget();
+        if (m_page) {
+            makePage();
+        }
     } else if (m_page && m_viewLeftState && !m_cacheEnabled) {
         // The last view left what a first visit has not: this one is made in a page of a
         // fresh profile, with the user's cookies. The open load closes as the step's when
         // the new one is asked for.
         makePage();
     }
+    m_freshVisit = false;
     page();
     noteCredentials(*url);
     const bool hung = m_watchdog->hung();

@@ -36,6 +36,12 @@ public:
     void setCacheEnabled(bool enabled) override;
     void endRun() override;
     void cutOff(QLatin1StringView why) override;
+    PageDriver* driver() override { return m_driver; }
+    // What drives journeys in this page (a view's input); none: journeys cannot run.
+    void setDriver(PageDriver* driver) { m_driver = driver; }
+    // The next navigation is a first visit: a page of a fresh profile without the user's
+    // cookies (with the cache on, the one profile stays).
+    void freshVisit() { m_freshVisit = true; }
 
     // The engine's page, made when first asked for: making it starts the engine.
     QWebEnginePage* page();
@@ -76,4 +82,6 @@ private:
     QUrl m_download;              // a download the engine named before its navigation stopped
     QString m_downloadType;
     bool m_dropEvents = false; // an ended renderer's last words, until the load is made again
+    PageDriver* m_driver = nullptr;
+    bool m_freshVisit = false;
 };

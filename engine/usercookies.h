@@ -18,6 +18,8 @@ public:
     void give(QWebEngineProfile* profile) const;
     // `profile` is the one of the view shown now.
     void follow(QWebEngineProfile* profile);
+    // The user starts again as a first-time visitor: no cookie is given to the next profile.
+    void forget() { m_cookies.clear(); }
 
 private:
     void added(const QNetworkCookie& cookie);

@@ -1,6 +1,7 @@
 #include "webenginebrowser.h"
 
 #include "enginepage.h"
+#include "viewdriver.h"
 
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -16,6 +17,7 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     setFocusProxy(m_view);
+    m_page->setDriver(new ViewDriver(*m_page, *m_view)); // journeys' input goes through the view
     // The engine starts with the first navigation: a page made now would start it before the
     // window is shown, which costs start-up time.
     connect(m_page, &EnginePage::pageMade, this, &WebEngineBrowser::showPage);

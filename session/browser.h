@@ -2,6 +2,7 @@
 
 #include "failure.h"
 #include "loadtracker.h"
+#include "pagedriver.h"
 
 #include <QObject>
 #include <QString>
@@ -33,6 +34,10 @@ public:
     // The user of this browser leaves a run that goes on: the load under way, if any, is cut
     // off for `why`, and the page is left; a later navigation loads as before.
     virtual void cutOff(QLatin1StringView why) { m_tracker.cutOff(why); }
+
+    // What a journey drives in the page shown: none where input cannot reach the page as a
+    // person's (no view shows it).
+    virtual PageDriver* driver() { return nullptr; }
 
     // The life of every load this browser makes, and the one source of their records.
     LoadTracker& tracker() { return m_tracker; }

@@ -81,6 +81,10 @@ void LoadTracker::open(Request origin, const QUrl& url, Phase phase) {
     load.phase = phase;
     load.requestSeen = origin != Request::program;
     load.started = phase == Phase::underWay;
+    if (m_step) {
+        load.step = m_step->id;
+        ++m_step->loads;
+    }
     m_load = std::move(load);
 }
 
@@ -251,7 +255,117 @@ void LoadTracker::endRun() {
 
 void LoadTracker::cutOff(QLatin1StringView why) {
     closeOpen(why);
+    if (m_step) {
+        endStep(LoadOutcome::cutOff, QString(why), true, {});
+    }
     leave();
+}
+
+void LoadTracker::stepActed() {
+    if (m_step) {
+        m_step->actedMonotonic = m_clock.monotonicMs();
+    }
+}
+
+bool LoadTracker::stepLoadOpen() const {
+    return m_step && m_load && m_load->step == m_step->id;
+}
+
+void LoadTracker::beginStep(const Step& step) {
+    if (m_step) {
+        endStep(LoadOutcome::cutOff, QString(stepEnded), false, {});
+    }
+    OpenStep open;
+    open.id = ++m_nextStep;
+    open.step = step;
+    open.startMonotonic = m_clock.monotonicMs();
+    open.startWall = m_clock.wallMs();
+    open.cpuAtStart = m_clock.cpu();
+    open.activeUsers = m_activeUsers;
+    if (step.number == 1) {
+        m_journeyStartMonotonic = open.startMonotonic;
+    }
+    m_step = std::move(open);
+}
+
+void LoadTracker::endStep(LoadOutcome outcome, const QString& error, bool endsJourney,
+                          const QUrl& shown) {
+    if (!m_step) {
+        return;
+    }
+    const OpenStep step = std::move(*m_step);
+    m_step.reset();
+    if (m_load && m_load->step == step.id) {
+        // A load of the step still open at its end is given up with it.
+        closeOpen(outcome == LoadOutcome::cutOff ? QLatin1StringView(runEnded) : stepEnded);
+    }
+    const qint64 now = m_clock.monotonicMs();
+    qint64 endMonotonic = now; // the step's end
+    // The step's last load is its line; those before it are folded into it.
+    auto last = m_lines.end();
+    for (auto line = m_lines.begin(); line != m_lines.end(); ++line) {
+        if (line->step == step.id) {
+            last = line;
+        }
+    }
+    LoadRecord* record = nullptr;
+    if (last != m_lines.end()) {
+        for (auto line = m_lines.begin(); line != m_lines.end();) {
+            line = line->step == step.id && line != last ? m_lines.erase(line) : std::next(line);
+        }
+        last = std::find_if(m_lines.begin(), m_lines.end(),
+                            [&step](const Line& line) { return line.step == step.id; });
+        last->held = false;
+        record = &last->record;
+        // From the step's start (its input, its navigation) to the end of the page it reached;
+        // a step that failed after that, to its failure.
+        const qint64 end = outcome == LoadOutcome::ok
+                               ? last->endWall
+                               : step.startWall + (now - step.startMonotonic);
+        record->startMs = step.startWall;
+        record->ms = std::max<qint64>(0, end - step.startWall);
+        endMonotonic = step.startMonotonic + record->ms;
+        record->activeUsers = step.activeUsers;
+        if (outcome != LoadOutcome::ok) {
+            record->outcome = outcome;
+            record->error = error;
+            record->seconds.reset();
+        }
+    } else {
+        if (outcome == LoadOutcome::ok && step.actedMonotonic) {
+            endMonotonic = *step.actedMonotonic;
+        }
+        Line line;
+        line.id = 0;
+        line.ready = true;
+        line.step = step.id;
+        line.startWall = step.startWall;
+        LoadRecord& made = line.record;
+        made.startMs = step.startWall;
+        made.address =
+            withoutPassword((shown.isEmpty() ? m_lastAddress : shown).toString(QUrl::FullyEncoded));
+        made.outcome = outcome;
+        made.ms = std::max<qint64>(0, endMonotonic - step.startMonotonic);
+        made.error = outcome == LoadOutcome::ok ? QString() : error;
+        made.user = m_user;
+        made.activeUsers = step.activeUsers;
+        const auto cpu = m_clock.cpu();
+        if (step.cpuAtStart && cpu) {
+            made.hostBusy = CpuLoad::busyPercent(*step.cpuAtStart, *cpu);
+        }
+        line.endWall = step.startWall + made.ms;
+        m_lines.push_back(std::move(line));
+        record = &m_lines.back().record;
+    }
+    record->journey = step.step.journey;
+    record->step = step.step.number;
+    record->stepType = step.step.type;
+    record->stepLabel = step.step.label;
+    record->journeySteps = step.step.steps;
+    if (endsJourney) {
+        record->journeyMs = std::max<qint64>(0, endMonotonic - m_journeyStartMonotonic);
+    }
+    release();
 }
 
 void LoadTracker::endForGood() {
@@ -295,6 +409,7 @@ void putFigures(LoadRecord& record, const LoadTracker::Figures& figures) {
 void LoadTracker::close(const Figures& figures) {
     Load load = std::move(*m_load);
     m_load.reset();
+    m_lastAddress = load.known.isEmpty() ? load.address : load.known.last();
 
     LoadRecord record;
     record.startMs = load.startWall;
@@ -325,6 +440,8 @@ void LoadTracker::close(const Figures& figures) {
     line.endWall = load.startWall + record.ms;
     line.origin = figured ? figures.timeOrigin : std::nullopt;
     line.ready = !figured;
+    line.step = load.step;
+    line.held = m_step && load.step == m_step->id;
     m_lines.push_back(std::move(line));
     emit closed(record);
     release();
@@ -373,7 +490,7 @@ void LoadTracker::flush() {
 }
 
 void LoadTracker::release() {
-    while (!m_lines.empty() && m_lines.front().ready) {
+    while (!m_lines.empty() && m_lines.front().ready && !m_lines.front().held) {
         const LoadRecord record = std::move(m_lines.front().record);
         m_lines.pop_front();
         emit lineReady(record);

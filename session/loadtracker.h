@@ -84,6 +84,32 @@ public:
     // How many users of the run are active, as it changes: a load takes the count at its start.
     void setActiveUsers(std::optional<int> users) { m_activeUsers = users; }
 
+    // A step of a journey: its loads (the navigations it makes, or that its input makes the page
+    // make) are the step's, and the step is one line, whether it loaded a page or not.
+    struct Step {
+        QString journey; // the journey's name, as the site list gives it
+        int number = 0;  // from 1
+        QString type;
+        QString label;
+        int steps = 0; // of the journey
+    };
+    // A step starts now; a step that is open is ended first, as cut off. Step 1 starts a run of
+    // its journey.
+    void beginStep(const Step& step);
+    // The open step ends: `outcome` ok, failed or cutOff, `error` why it was not ok. Its line is
+    // the line of the last load it made (the figures of the page it reached, timed from the
+    // step's start to that load's end), or, where it made none, a line of its own, timed to now,
+    // at the address of the page shown (`shown`). The loads it made before its last are folded
+    // into it. `endsJourney`: the line holds the whole run's time too.
+    void endStep(LoadOutcome outcome, const QString& error, bool endsJourney, const QUrl& shown);
+    bool inStep() const { return m_step.has_value(); }
+    // The open step's own doing (its input) is done now: where it loads nothing, it ended here,
+    // however long it then waits to see whether the page navigates.
+    void stepActed();
+    // Loads the open step has made, and whether one of them is still open.
+    int stepLoads() const { return m_step ? m_step->loads : 0; }
+    bool stepLoadOpen() const;
+
     // The program navigates to `url`.
     void asked(const QUrl& url);
     // The engine is about to navigate the main frame to another document.
@@ -135,6 +161,7 @@ public:
     static constexpr QLatin1StringView noLoadStarted{"no load started"};
     static constexpr QLatin1StringView downloadNotPage{"download, not a page"};
     static constexpr QLatin1StringView noDocument{"stopped without a document"};
+    static constexpr QLatin1StringView stepEnded{"step ended"};
 
 signals:
     // The page shown has changed (the window's NavigateComplete2).
@@ -165,6 +192,7 @@ private:
         bool started = false;
         bool committed = false;
         bool sameDocument = false; // a move within the page shown: no document of its own
+        quint64 step = 0;          // the journey step that made it, if any
         // Set once it ended:
         LoadOutcome outcome = LoadOutcome::failed;
         std::optional<int> status;
@@ -183,6 +211,18 @@ private:
         std::optional<double> origin; // the document's time origin, as read at the load's end
         bool asked = false;           // its final figures are being read
         bool ready = false;
+        quint64 step = 0;  // the journey step whose line it becomes, if any
+        bool held = false; // its step is open: the step decides what becomes of it
+    };
+    struct OpenStep {
+        quint64 id = 0;
+        Step step;
+        qint64 startMonotonic = 0;
+        qint64 startWall = 0;
+        std::optional<CpuLoad::Sample> cpuAtStart;
+        std::optional<int> activeUsers;
+        int loads = 0;
+        std::optional<qint64> actedMonotonic;
     };
 
     void open(Request origin, const QUrl& url, Phase phase);
@@ -205,4 +245,8 @@ private:
     quint64 m_next = 0;
     bool m_over = false;
     std::deque<Line> m_lines;
+    std::optional<OpenStep> m_step;
+    quint64 m_nextStep = 0;
+    QUrl m_lastAddress; // of the last load closed: the page shown, as far as the loads tell
+    qint64 m_journeyStartMonotonic = 0; // when the run of the journey began (its step 1)
 };

@@ -1,12 +1,20 @@
 #include "session.h"
 
 #include "browser.h"
+#include "journeyrunner.h"
+#include "journeys.h"
 #include "textnumber.h"
 
 using namespace Qt::StringLiterals;
 
 Session::Session(Browser& browser, QObject* parent) : QObject(parent), m_browser(browser) {
     connect(&m_browser.tracker(), &LoadTracker::closed, this, &Session::countView);
+}
+
+Session::~Session() = default;
+
+bool Session::journeyRunning() const {
+    return m_runner && m_runner->running();
 }
 
 namespace {
@@ -55,6 +63,9 @@ void Session::tick() {
     const qint64 counter = textnumber::toFloor(m_seconds).value_or(0) + 1;
     setSeconds(textnumber::plain(counter));
 
+    if (journeyRunning()) {
+        return; // a journey is not cut by the cycle: the next step waits for its end
+    }
     // A delay that is not a number (emptied while the user types, say) takes no step.
     const auto delay = textnumber::toFloor(m_delay);
     if (!delay || *delay > counter) {
@@ -87,6 +98,13 @@ void Session::chooseAddress() {
     if (m_listUpdating) {
         return;
     }
+    if (const std::optional<QString> journey = journeys::nameIn(m_address)) {
+        runJourney(*journey);
+        return;
+    }
+    if (m_runner) {
+        m_runner->cutOff(LoadTracker::nextStep);
+    }
     emit loadStarting();
     // The browser closes the load it has open as it navigates: that load keeps the seconds
     // counted for it, and the counter starts again for this one.
@@ -106,7 +124,42 @@ void Session::loadList(const QStringList& entries) {
     m_list.append(entries);
 }
 
+void Session::runJourney(const QString& name) {
+    if (m_runner) {
+        m_runner->cutOff(LoadTracker::nextStep);
+    }
+    const auto found = m_journeys ? m_journeys(name)
+                                  : std::variant<Journey, QString>(u"no journeys can run here"_s);
+    if (const QString* problem = std::get_if<QString>(&found)) {
+        setSeconds(u"0"_s);
+        emit journeyRefused(*problem);
+        return;
+    }
+    PageDriver* driver = m_browser.driver();
+    if (!driver || !driver->takesInput()) {
+        setSeconds(u"0"_s);
+        emit journeyRefused(
+            u"the journey %1 cannot run: its input needs a view of the page"_s.arg(name));
+        return;
+    }
+    if (!m_runner) {
+        m_runner = std::make_unique<JourneyRunner>(m_browser, *driver);
+        connect(m_runner.get(), &JourneyRunner::stepStarted, this, &Session::journeyStep);
+        connect(m_runner.get(), &JourneyRunner::finished, this, [this](bool completed) {
+            setSeconds(u"0"_s); // the delay counts from the journey's end
+            emit journeyEnded(completed);
+        });
+    }
+    emit loadStarting();
+    setSeconds(u"0"_s);
+    const Journey& journey = std::get<Journey>(found);
+    m_runner->start(name, *journey.written, *journey.run);
+}
+
 void Session::endRun() {
+    if (m_runner) {
+        m_runner->cutOff(LoadTracker::runEnded);
+    }
     m_browser.endRun();
 }
 

@@ -6,9 +6,16 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <variant>
 
 class Browser;
+class JourneyRunner;
+namespace journey {
+struct Recording;
+}
 
 // A running load test: the site list and the current address index, the address to load, the
 // delay and the cycle switch, the seconds since the last step, the views and the last load
@@ -21,6 +28,7 @@ class Session : public QObject {
     Q_OBJECT
 public:
     explicit Session(Browser& browser, QObject* parent = nullptr);
+    ~Session() override;
 
     Browser& browser() const { return m_browser; }
     SiteList& siteList() { return m_list; }
@@ -55,6 +63,18 @@ public:
     // The user this session is, in a run of several (from 1).
     std::optional<int> user() const { return m_user; }
     void setUser(std::optional<int> user);
+
+    // A site list entry "journey:NAME" runs the recording NAME (see journeys.h) instead of
+    // loading an address. The journeys of this session's user: the recording as written and as
+    // the user runs it (the user's values put in), or why it cannot run.
+    struct Journey {
+        std::shared_ptr<const journey::Recording> written;
+        std::shared_ptr<const journey::Recording> run;
+    };
+    using JourneyLookup = std::function<std::variant<Journey, QString>(const QString& name)>;
+    void setJourneys(JourneyLookup lookup) { m_journeys = std::move(lookup); }
+    // A journey is under way: the cycle waits for its end, and the delay counts from there.
+    bool journeyRunning() const;
 
     // One second has passed: the counter rises; at the delay, with cycling on, the next
     // address is loaded.
@@ -95,9 +115,16 @@ signals:
     // those seconds. (Every load's record, ended or cut off, comes from the browser's tracker:
     // `LoadTracker::closed` at its close, `LoadTracker::lineReady` for its results line.)
     void downloadComplete(const LoadRecord& record);
+    // A journey's step `number` of `steps` has started ("click aria/Sign in").
+    void journeyStep(int number, int steps, const QString& label);
+    // A journey has ended: all its steps taken (`completed`), or one failed or was cut off.
+    void journeyEnded(bool completed);
+    // A journey entry could not run, and why: one line.
+    void journeyRefused(const QString& message);
 
 private:
     void countView(const LoadRecord& record);
+    void runJourney(const QString& name);
 
     Browser& m_browser;
     SiteList m_list;
@@ -110,4 +137,6 @@ private:
     QString m_delay = QStringLiteral("5");
     int m_cycle = 0;
     std::optional<int> m_user;
+    JourneyLookup m_journeys;
+    std::unique_ptr<JourneyRunner> m_runner;
 };

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,6 +28,57 @@ QByteArray response(const QByteArray& status, const QByteArray& body,
 void send(QTcpSocket* socket, const QByteArray& bytes) {
     socket->write(bytes);
     socket->disconnectFromHost();
+}
+
+// The pages of /sel/: elements for each kind of selector, shadow roots two deep, and frames
+// two deep at a known place.
+QByteArray selectorPage(const QString& path) {
+    static const QHash<QString, QByteArray> pages = {
+        {u"/sel/main"_s, R"html(<!DOCTYPE html><html><head><title>Selectors</title><style>
+body{margin:0;font:16px sans-serif} #pane{width:200px;height:100px;overflow:auto}
+#frame{position:absolute;left:600px;top:20px;width:300px;height:200px;border:5px solid #000;
+padding:7px}</style></head><body>
+<button style="display:none">Save</button><button id="save" class="primary">Save</button>
+<a id="more" href="#more">Read more</a><h2 id="heading">Checkout</h2>
+<button id="checkout">Checkout</button>
+<label for="email">Email address</label> <input id="email" type="email" value="old@example.com">
+<label>Your name <input id="name" value="Ada Lovelace"></label> <input id="search" type="search" placeholder="Search here">
+<div id="close" role="button" aria-label="Close dialog">x</div>
+<p id="offer">Some <b id="bold">special offer</b> today</p>
+<ul id="list"><li class="item">One</li><li class="item" id="second">Two</li>
+<li class="item" style="display:none">Three</li><li class="item" style="visibility:hidden">Four</li></ul>
+<input class="field" value="x" data-k="a"><input class="field" value="y" data-k="a">
+<input class="field" value="x" data-k="b">
+<select id="size"><option value="s">Small</option><option value="m">Medium</option>
+<option value="l">Large</option></select>
+<div id="editor" contenteditable>Some words</div>
+<div id="pane"><div style="height:1000px">A pane</div></div>
+<div id="host"></div><iframe id="frame" src="/sel/frame"></iframe>
+<div style="height:2000px"></div><button id="far">Far below</button><div style="height:500px"></div>
+<script>
+const outer = document.getElementById('host').attachShadow({mode: 'open'});
+outer.innerHTML = '<span class="deep">In the first root</span><div id="inner"></div>';
+outer.getElementById('inner').attachShadow({mode: 'open'}).innerHTML =
+    '<button id="deep" class="deep">Deep inside</button>';
+document.getElementById('size').addEventListener('input', () => {
+  document.body.dataset.inputs = Number(document.body.dataset.inputs || 0) + 1; });
+document.addEventListener('change', e => { document.body.dataset.changed = e.target.id; });
+window.pageFlag = 7;
+</script></body></html>)html"},
+        {u"/sel/frame"_s, R"html(<!DOCTYPE html><html><head><style>body{margin:0}
+#inframe{position:absolute;left:20px;top:30px;width:60px;height:25px}
+#frameinput{position:absolute;left:100px;top:30px}
+#nested{position:absolute;left:40px;top:60px;width:200px;height:100px;border:3px solid #000;
+padding:2px}</style></head><body><button id="inframe">In the frame</button>
+<input id="frameinput" value="frame"><iframe id="nested" src="/sel/inner"></iframe>
+</body></html>)html"},
+        {u"/sel/inner"_s, R"html(<!DOCTYPE html><html><head><style>body{margin:0}
+#ininner{position:absolute;left:10px;top:15px;width:50px;height:20px}</style></head><body>
+<button id="ininner">Innermost</button></body></html>)html"}};
+    const auto page = pages.constFind(path);
+    return page == pages.constEnd()
+               ? response("404 Not Found", "<html><title>Unknown</title></html>")
+               : response("200 OK", *page);
 }
 
 } // namespace
@@ -283,6 +335,8 @@ void HttpFixture::answer(QTcpSocket* socket, const QByteArray& target, const QBy
                               "'text/html'}}));\n"
                               "});\n",
                               {}, "Cache-Control: no-store", "text/javascript"));
+    } else if (path.startsWith(u"/sel/"_s)) {
+        send(socket, selectorPage(path));
     } else {
         send(socket, response("404 Not Found", "<html><title>Unknown</title></html>"));
     }

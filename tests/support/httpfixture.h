@@ -54,6 +54,9 @@
 //   /linkto?to=ADDRESS                   a page that clicks its link to ADDRESS once loaded
 //   /serviceworker, /worker.js           a page that registers a service worker, which
 //                                        answers later requests for the page itself
+//   /sel/main, /sel/frame, /sel/inner    the element scripts' pages: an element for each
+//                                        kind of selector, shadow roots two deep, a frame
+//                                        holding a frame, each at a known place
 class HttpFixture : public QObject {
     Q_OBJECT
 public:

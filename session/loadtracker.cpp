@@ -293,12 +293,12 @@ void LoadTracker::endStep(LoadOutcome outcome, const QString& error, bool endsJo
     if (!m_step) {
         return;
     }
-    const OpenStep step = std::move(*m_step);
-    m_step.reset();
-    if (m_load && m_load->step == step.id) {
-        // A load of the step still open at its end is given up with it.
+    if (m_load && m_load->step == m_step->id) {
+        // A load of the step still open at its end is given up with it; its line is the step's.
         closeOpen(outcome == LoadOutcome::cutOff ? QLatin1StringView(runEnded) : stepEnded);
     }
+    const OpenStep step = std::move(*m_step);
+    m_step.reset();
     const qint64 now = m_clock.monotonicMs();
     qint64 endMonotonic = now; // the step's end
     // The step's last load is its line; those before it are folded into it.

@@ -67,7 +67,7 @@ void TestRecording::checkoutFixture() {
     QCOMPARE(r.title, u"Sign in, find the desk lamp and put it in the cart"_s);
     QCOMPARE(r.timeoutMs, 10000);
     QCOMPARE(labels(r),
-             (QStringList{u"navigate {{base}}/signin"_s, u"click aria/User name"_s,
+             (QStringList{u"setViewport 1024x768"_s, u"navigate {{base}}/signin"_s, u"click aria/User name"_s,
                           u"change aria/User name"_s, u"change #password"_s,
                           u"click aria/Sign in"_s, u"change #q"_s, u"keyDown Enter"_s,
                           u"keyUp Enter"_s, u"click text/Desk lamp"_s, u"click aria/Add to cart"_s,
@@ -78,7 +78,7 @@ void TestRecording::checkoutFixture() {
         QCOMPARE(r.steps.at(i).target, u"main"_s);
         QCOMPARE(r.timeoutOf(r.steps.at(i)), 10000);
     }
-    const Step& user = r.steps.at(1);
+    const Step& user = r.steps.at(2);
     QCOMPARE(user.type, StepType::click);
     QCOMPARE(user.typeName, u"click"_s);
     QCOMPARE(user.selectors, (QList<journey::SelectorPath>{{u"aria/User name"_s}, {u"#user"_s}}));
@@ -86,24 +86,24 @@ void TestRecording::checkoutFixture() {
     QCOMPARE(user.offsetY, 9.0);
     QCOMPARE(user.button, u"primary"_s);
     QVERIFY(!user.navigation);
-    QCOMPARE(r.steps.at(2).value, u"{{user}}"_s);
-    QCOMPARE(r.steps.at(3).value, u"{{password}}"_s);
-    QCOMPARE(r.steps.at(4).offsetX, 22.5);
-    QVERIFY(r.steps.at(4).navigation);
-    QCOMPARE(r.steps.at(4).navigation->url, u"{{base}}/account"_s);
-    QCOMPARE(r.steps.at(4).navigation->title, QString());
-    QCOMPARE(r.steps.at(6).type, StepType::keyDown);
-    QCOMPARE(r.steps.at(6).key, u"Enter"_s);
-    QCOMPARE(r.steps.at(6).navigation->url, u"{{base}}/search?q=lamp"_s);
-    QVERIFY(!r.steps.at(7).navigation);
-    QCOMPARE(r.steps.at(8).navigation->url, u"{{base}}/item/lamp"_s);
-    QVERIFY(!r.steps.at(9).navigation);
-    QCOMPARE(r.steps.at(10).visible, true);
-    QCOMPARE(r.steps.at(10).op, u">="_s);
-    QCOMPARE(r.steps.at(12).op, u">="_s);
-    QCOMPARE(r.steps.at(12).count, 1);
-    QVERIFY(!r.steps.at(12).visible);
-    QCOMPARE(r.steps.at(13).expression, u"document.querySelectorAll('.cart-item').length >= 1"_s);
+    QCOMPARE(r.steps.at(3).value, u"{{user}}"_s);
+    QCOMPARE(r.steps.at(4).value, u"{{password}}"_s);
+    QCOMPARE(r.steps.at(5).offsetX, 22.5);
+    QVERIFY(r.steps.at(5).navigation);
+    QCOMPARE(r.steps.at(5).navigation->url, u"{{base}}/account"_s);
+    QCOMPARE(r.steps.at(5).navigation->title, QString());
+    QCOMPARE(r.steps.at(7).type, StepType::keyDown);
+    QCOMPARE(r.steps.at(7).key, u"Enter"_s);
+    QCOMPARE(r.steps.at(7).navigation->url, u"{{base}}/search?q=lamp"_s);
+    QVERIFY(!r.steps.at(8).navigation);
+    QCOMPARE(r.steps.at(9).navigation->url, u"{{base}}/item/lamp"_s);
+    QVERIFY(!r.steps.at(10).navigation);
+    QCOMPARE(r.steps.at(11).visible, true);
+    QCOMPARE(r.steps.at(11).op, u">="_s);
+    QCOMPARE(r.steps.at(13).op, u">="_s);
+    QCOMPARE(r.steps.at(13).count, 1);
+    QVERIFY(!r.steps.at(13).visible);
+    QCOMPARE(r.steps.at(14).expression, u"document.querySelectorAll('.cart-item').length >= 1"_s);
     QCOMPARE(r.placeholders(), (QStringList{u"base"_s, u"password"_s, u"user"_s}));
 }
 
@@ -380,16 +380,16 @@ void TestRecording::withRow() {
                                       {u"user"_s, u"ann"_s},
                                       {u"password"_s, u"{{user}}"_s}};
     const Recording filled = journey::withRow(checkout, row);
-    QCOMPARE(filled.steps.at(0).url, u"http://127.0.0.1:8080/signin"_s);
-    QCOMPARE(filled.steps.at(2).value, u"ann"_s);
-    QCOMPARE(filled.steps.at(3).value, u"{{user}}"_s);
-    QCOMPARE(filled.steps.at(4).navigation->url, u"http://127.0.0.1:8080/account"_s);
-    QCOMPARE(filled.steps.at(6).navigation->url, u"http://127.0.0.1:8080/search?q=lamp"_s);
-    QCOMPARE(filled.steps.at(11).url, u"http://127.0.0.1:8080/cart"_s);
-    QCOMPARE(filled.steps.at(5).value, u"lamp"_s);
+    QCOMPARE(filled.steps.at(1).url, u"http://127.0.0.1:8080/signin"_s);
+    QCOMPARE(filled.steps.at(3).value, u"ann"_s);
+    QCOMPARE(filled.steps.at(4).value, u"{{user}}"_s);
+    QCOMPARE(filled.steps.at(5).navigation->url, u"http://127.0.0.1:8080/account"_s);
+    QCOMPARE(filled.steps.at(7).navigation->url, u"http://127.0.0.1:8080/search?q=lamp"_s);
+    QCOMPARE(filled.steps.at(12).url, u"http://127.0.0.1:8080/cart"_s);
+    QCOMPARE(filled.steps.at(6).value, u"lamp"_s);
     QCOMPARE(labels(filled).size(), checkout.steps.size());
     // The recording it was made from is left as it was.
-    QCOMPARE(checkout.steps.at(2).value, u"{{user}}"_s);
+    QCOMPARE(checkout.steps.at(3).value, u"{{user}}"_s);
 
     // Every string a step holds; blanks inside the braces; names the row has not stay.
     const Recording r = read(R"j({"title": "{{user}}", "steps": [

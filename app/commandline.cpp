@@ -23,8 +23,9 @@ QString usage() {
            u"       vantrel --report FILE... [--format text|csv|json|junit|html]\n"
            u"               [--output FILE] [--fail-if EXPR]...\n"
            u"                                      sum up results files: per address\n"
-           u"                                      and in total, loads, outcomes,\n"
-           u"                                      percentiles, Web Vitals, thresholds\n"
+           u"                                      (and journey step) and in total,\n"
+           u"                                      loads, outcomes, percentiles, Web\n"
+           u"                                      Vitals, journeys' runs, thresholds\n"
            u"       vantrel --help | --version\n"_s;
 }
 

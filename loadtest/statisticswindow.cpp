@@ -153,13 +153,31 @@ void StatisticsWindow::refresh() {
         const int column = *m_sortColumn;
         const bool ascending = m_sortOrder == Qt::AscendingOrder;
         if (column == 0) {
-            std::stable_sort(shown.begin(), shown.end(), [ascending](const auto& a, const auto& b) {
-                int byName = a.address.compare(b.address, Qt::CaseInsensitive);
-                if (byName == 0) {
-                    byName = a.address.compare(b.address, Qt::CaseSensitive);
+            // The steps of a journey by their numbers (#2 before #10), beside the addresses by
+            // the journey's name.
+            const auto byName = [](const AddressRow& a, const AddressRow& b) {
+                const QString& first = a.step ? a.journey : a.address;
+                const QString& second = b.step ? b.journey : b.address;
+                int order = first.compare(second, Qt::CaseInsensitive);
+                if (order == 0) {
+                    order = first.compare(second, Qt::CaseSensitive);
                 }
-                return ascending ? byName < 0 : byName > 0;
-            });
+                if (order == 0 && a.step != b.step) {
+                    order = a.step < b.step ? -1 : 1; // the address first
+                }
+                if (order == 0) {
+                    order = a.address.compare(b.address, Qt::CaseInsensitive);
+                }
+                if (order == 0) {
+                    order = a.address.compare(b.address, Qt::CaseSensitive);
+                }
+                return order;
+            };
+            std::stable_sort(shown.begin(), shown.end(),
+                             [ascending, &byName](const auto& a, const auto& b) {
+                                 const int order = byName(a, b);
+                                 return ascending ? order < 0 : order > 0;
+                             });
         } else {
             const auto figure = columns[column].figure;
             std::stable_sort(shown.begin(), shown.end(),

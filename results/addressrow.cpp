@@ -10,6 +10,8 @@ AddressRow AddressRow::of(const AddressStatistics& statistics, const QString& ad
     };
     AddressRow row;
     row.address = address;
+    row.journey = statistics.journey;
+    row.step = statistics.step;
     row.loads = statistics.loads;
     row.ok = statistics.ok;
     row.httpErrors = statistics.httpErrors;

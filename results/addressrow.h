@@ -11,6 +11,9 @@
 // percentiles by nearest rank over the raw loads; a figure no load has is absent.
 struct AddressRow {
     QString address;
+    // For the row of a journey's step: the journey and the step's number.
+    QString journey;
+    std::optional<int> step;
     int loads = 0;
     int ok = 0;
     int httpErrors = 0;

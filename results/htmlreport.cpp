@@ -92,6 +92,118 @@ td.vital { text-align: left; } td.vital svg { vertical-align: middle; }
 // Charts draw one mark per load up to this many; beyond, every k-th load.
 constexpr std::size_t maxMarks = 20000;
 
+// Each journey as a bar of its steps, each step as wide as its median time (and at least wide
+// enough to be seen and pointed at), named in its tooltip; under a step where runs failed, their
+// count. Colours are given on the elements: the report's style stays as it was without journeys.
+QString journeysHtml(const Journeys& journeys) {
+    QString html =
+        u"<h2>Journeys</h2>\n<p class=\"note\">Each journey as a bar of its steps, each as wide as "
+        u"its median time (a step without one is grey); under a step, the runs that failed there "
+        u"in red, and those cut off there in grey. Run times are of the runs that completed; point "
+        u"at a step for its label.</p>\n"_s;
+    constexpr double width = 860;
+    constexpr double least = 26; // a step's width at the least
+    constexpr double barHeight = 26;
+    for (const Journeys::Journey& journey : journeys.journeys()) {
+        const QString name = journey.name.toHtmlEscaped();
+        QString line = QString::number(journey.runs) +
+                       (journey.runs == 1 ? u" run: "_s : u" runs: "_s) +
+                       QString::number(journey.completed) + u" completed, "_s +
+                       QString::number(journey.failed) + u" failed, "_s +
+                       QString::number(journey.cutOff) + u" cut off"_s;
+        if (journey.notReached > 0) {
+            line += u", "_s + QString::number(journey.notReached) + u" steps not reached"_s;
+        }
+        line += u"; p50 "_s + figure(journey.statistic(Statistic::p50)) + u" ms, p75 "_s +
+                figure(journey.statistic(Statistic::p75)) + u" ms, p95 "_s +
+                figure(journey.statistic(Statistic::p95)) + u" ms"_s;
+        html += u"<h3 class=\"address\">"_s + name + u"</h3>\n<p>"_s + line + u"</p>\n"_s;
+
+        double sum = 0;
+        for (const auto& [number, step] : journey.steps) {
+            sum += step.medianMs().value_or(0);
+        }
+        const double count = static_cast<double>(journey.steps.size());
+        const double room = std::max(0.0, width - least * count);
+        const double total = std::max(width, least * count);
+        html += u"<svg class=\"journey\" width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\" "
+                u"xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" aria-label=\"Steps of "_s.arg(
+                    number(total + 2), number(barHeight + 20)) +
+                name + u"\">\n"_s;
+        double x = 1;
+        bool alternate = false;
+        for (const auto& [number, step] : journey.steps) {
+            const std::optional<double> median = step.medianMs();
+            const double w =
+                least + (sum > 0 ? median.value_or(0) / sum * room : room / std::max(1.0, count));
+            const QString fill = !median ? u"#bdbdbd"_s : alternate ? u"#5b8fd0"_s : u"#2f6fba"_s;
+            alternate = !alternate;
+            QString title = u'#' + QString::number(number) + u' ' +
+                            (step.label.isEmpty() ? step.type : step.label) + u": median "_s +
+                            figure(median) + u" ms"_s;
+            const auto runs = [](int n) {
+                return QString::number(n) + (n == 1 ? u" run"_s : u" runs"_s);
+            };
+            if (step.failedRuns > 0) {
+                title += u", "_s + runs(step.failedRuns) + u" failed here"_s;
+            }
+            if (step.cutOffRuns > 0) {
+                title += u", "_s + runs(step.cutOffRuns) + u" cut off here"_s;
+            }
+            // The number, and the median where the step is wide enough for it.
+            const QString inside = QString::number(number) + u": "_s + figure(median) + u" ms"_s;
+            const auto fits = [w](const QString& text) { return textWidth(text) + 8 <= w; };
+            html += u"<g><title>"_s + title.toHtmlEscaped() + u"</title>"_s;
+            html += u"<rect x=\"%1\" y=\"1\" width=\"%2\" height=\"%3\" fill=\"%4\" "
+                    u"stroke=\"%5\" stroke-width=\"%6\"/>"_s.arg(
+                        svgchart::number(x, 1), svgchart::number(std::max(1.0, w - 1), 1),
+                        svgchart::number(barHeight), fill,
+                        step.failedRuns > 0 ? u"#b42318"_s : u"#ffffff"_s,
+                        step.failedRuns > 0 ? u"2"_s : u"1"_s);
+            html += u"<text x=\"%1\" y=\"%2\" text-anchor=\"middle\" fill=\"#ffffff\" "
+                    u"font-size=\"11\" font-family=\"sans-serif\">%3</text>"_s.arg(
+                        svgchart::number(x + w / 2, 1), svgchart::number(barHeight / 2 + 5),
+                        fits(inside) ? inside : QString::number(number));
+            QStringList marks;
+            // "2 failed 1 cut off" where it fits, else the counts alone, in their colours.
+            const QString failed = QString::number(step.failedRuns);
+            const QString cut = QString::number(step.cutOffRuns);
+            const bool words = fits(failed + u" failed "_s + cut + u" cut off"_s);
+            if (step.failedRuns > 0) {
+                marks.append(u"<tspan fill=\"#b42318\" font-weight=\"bold\">%1</tspan>"_s.arg(
+                    words ? failed + u" failed"_s : failed));
+            }
+            if (step.cutOffRuns > 0) {
+                marks.append(
+                    u"<tspan fill=\"#777777\">%1</tspan>"_s.arg(words ? cut + u" cut off"_s : cut));
+            }
+            if (!marks.isEmpty()) {
+                html += u"<text x=\"%1\" y=\"%2\" text-anchor=\"middle\" font-size=\"11\" "
+                        u"font-family=\"sans-serif\">%3</text>"_s.arg(
+                            svgchart::number(x + w / 2, 1), svgchart::number(barHeight + 15),
+                            marks.join(u' '));
+            }
+            html += u"</g>\n"_s;
+            x += w;
+        }
+        html += u"</svg>\n"_s;
+        const std::vector<Journeys::Failure> failures = journey.failuresByStep();
+        if (!failures.empty()) {
+            html += u"<ul class=\"failures\">\n"_s;
+            for (const Journeys::Failure& failure : failures) {
+                const QString where = u'#' + QString::number(failure.step) +
+                                      (failure.label.isEmpty() ? QString() : u' ' + failure.label);
+                const QString reason =
+                    failure.reason.isEmpty() ? u"no reason given"_s : failure.reason;
+                html += u"<li>"_s + QString::number(failure.runs) + u" failed at "_s +
+                        where.toHtmlEscaped() + u": "_s + reason.toHtmlEscaped() + u"</li>\n"_s;
+            }
+            html += u"</ul>\n"_s;
+        }
+    }
+    return html;
+}
+
 } // namespace
 
 QString htmlReport(const Report& report) {
@@ -103,9 +215,13 @@ QString htmlReport(const Report& report) {
     const qint64 first = report.firstStart().value_or(0);
     const qint64 end = report.lastEnd().value_or(first);
     const double seconds = std::max(1.0, static_cast<double>(end - first) / 1000.0);
-    html += u"<p>%1 loads of %2 addresses, from %3 to %4 (UTC); %5 of them taken while the host "
-            u"was busy above %6 %.</p>\n"_s.arg(total.loads)
-                .arg(statistics.rows().size())
+    const auto steps = std::count_if(statistics.rows().begin(), statistics.rows().end(),
+                                     [](const AddressStatistics& row) { return row.step; });
+    const auto addresses = static_cast<qsizetype>(statistics.rows().size()) - steps;
+    html += u"<p>%1 loads of %2 addresses%3, from %4 to %5 (UTC); %6 of them taken while the "
+            u"host was busy above %7 %.</p>\n"_s.arg(total.loads)
+                .arg(addresses)
+                .arg(steps > 0 ? u" and %1 journeys' steps"_s.arg(steps) : QString())
                 .arg(isoTime(first), isoTime(end))
                 .arg(total.busy)
                 .arg(LoadStatistics::busyHost);
@@ -152,6 +268,9 @@ QString htmlReport(const Report& report) {
     html += tableRow(totalRow) + u"</table>\n"_s;
     if (report.levels().varies()) {
         html += bendHtml(report.levels(), report.thresholds());
+    }
+    if (!report.journeys().empty()) {
+        html += journeysHtml(report.journeys());
     }
 
     // Load time over the run, one chart per address: a mark per load, the host's busy spans

@@ -52,7 +52,8 @@ QString LoadLevels::spansText(const std::vector<Span>& spans) {
 }
 
 bool LoadLevels::judgedByLevel(const Threshold& threshold) {
-    return threshold.address.isEmpty() && threshold.rate != u"dropped_rate"_s;
+    return threshold.address.isEmpty() && !threshold.step && !threshold.ofRuns() &&
+           threshold.rate != u"dropped_rate"_s;
 }
 
 std::vector<LoadLevels::Verdict>

@@ -49,7 +49,8 @@ public:
     std::vector<Span> busySeconds() const;
     // "12-15 s, 40 s"
     static QString spansText(const std::vector<Span>& spans);
-    // The rules that are a statistic or a rate over all loads (no address, no dropped_rate).
+    // The rules that are a statistic or a rate over all loads (no address or step, no
+    // dropped_rate, no rule of journeys' runs).
     std::vector<Verdict> verdicts(const std::vector<Threshold>& thresholds) const;
     static bool judgedByLevel(const Threshold& threshold);
 

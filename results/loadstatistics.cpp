@@ -112,6 +112,10 @@ void LoadStatistics::add(const LoadRecord& record) {
     if (added) {
         m_rows.emplace_back();
         m_rows.back().address = found->first;
+        if (record.isStep()) {
+            m_rows.back().journey = record.journey;
+            m_rows.back().step = record.step;
+        }
     }
     m_rows[found->second].add(record);
     m_total.add(record);

@@ -33,7 +33,10 @@ private:
 // The loads of one address (or of all) summed up as they are recorded.
 class AddressStatistics {
 public:
-    QString address;
+    QString address; // or for a journey's step, its row's name (LoadRecord::rowName)
+    // The journey and number of the step whose lines the row holds; none for an address.
+    QString journey;
+    std::optional<int> step;
     int loads = 0;
     int ok = 0;
     int httpErrors = 0;

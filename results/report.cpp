@@ -121,6 +121,81 @@ QString text(const QJsonValue& value) {
     return value.isString() ? value.toString() : QString::number(value.toDouble(), 'g', 12);
 }
 
+// Counted things: "1 run", "3 runs".
+QString counted(qint64 count, const QString& one, const QString& many) {
+    return QString::number(count) + u' ' + (count == 1 ? one : many);
+}
+
+QString wholeMs(const std::optional<double>& value) {
+    return value ? QString::number(*value, 'f', 0) + u" ms"_s : u"-"_s;
+}
+
+// "#6 waitForElement: no element matches #added within 5000 ms"
+QString failureText(const Journeys::Failure& failure) {
+    const QString step = u'#' + QString::number(failure.step);
+    const QString where = failure.type.isEmpty() ? step : step + u' ' + failure.type;
+    return where + u": "_s + (failure.reason.isEmpty() ? u"no reason given"_s : failure.reason);
+}
+
+// "6 runs: 3 completed, 2 failed, 1 cut off, 5 steps not reached; p50 4200 ms, p75 5100 ms,
+// p95 5100 ms"
+QString runsText(const Journeys::Journey& journey) {
+    QString text = counted(journey.runs, u"run"_s, u"runs"_s) +
+                   u": %1 completed, %2 failed, %3 cut off"_s.arg(journey.completed)
+                       .arg(journey.failed)
+                       .arg(journey.cutOff);
+    if (journey.notReached > 0) {
+        text += u", "_s + counted(journey.notReached, u"step"_s, u"steps"_s) + u" not reached"_s;
+    }
+    return text + u"; p50 %1, p75 %2, p95 %3"_s.arg(wholeMs(journey.statistic(Statistic::p50)),
+                                                    wholeMs(journey.statistic(Statistic::p75)),
+                                                    wholeMs(journey.statistic(Statistic::p95)));
+}
+
+QString journeysText(const Journeys& journeys) {
+    QString out = u"\nJourneys (each run from its first step to the step that ended it; times of "
+                  u"the runs that completed):\n"_s;
+    for (const Journeys::Journey& journey : journeys.journeys()) {
+        out += journey.name + u": "_s + runsText(journey) + u'\n';
+        for (const Journeys::Failure& failure : journey.failuresByStep()) {
+            out += u"  %1 failed at "_s.arg(failure.runs) + failureText(failure) + u'\n';
+        }
+    }
+    return out;
+}
+
+QJsonArray journeysJson(const Journeys& journeys) {
+    QJsonArray array;
+    for (const Journeys::Journey& journey : journeys.journeys()) {
+        QJsonArray failures;
+        for (const Journeys::Failure& failure : journey.failuresByStep()) {
+            failures.append(QJsonObject{{u"step"_s, failure.step},
+                                        {u"label"_s, failure.label},
+                                        {u"reason"_s, failure.reason},
+                                        {u"runs"_s, failure.runs}});
+        }
+        QJsonArray steps;
+        for (const auto& [number, step] : journey.steps) {
+            steps.append(QJsonObject{{u"step"_s, number},
+                                     {u"type"_s, step.type},
+                                     {u"label"_s, step.label},
+                                     {u"median_ms"_s, optional(step.medianMs())}});
+        }
+        array.append(QJsonObject{{u"journey"_s, journey.name},
+                                 {u"runs"_s, journey.runs},
+                                 {u"completed"_s, journey.completed},
+                                 {u"failed"_s, journey.failed},
+                                 {u"cut_off"_s, journey.cutOff},
+                                 {u"not_reached"_s, journey.notReached},
+                                 {u"p50_ms"_s, optional(journey.statistic(Statistic::p50))},
+                                 {u"p75_ms"_s, optional(journey.statistic(Statistic::p75))},
+                                 {u"p95_ms"_s, optional(journey.statistic(Statistic::p95))},
+                                 {u"failures"_s, failures},
+                                 {u"steps"_s, steps}});
+    }
+    return array;
+}
+
 } // namespace
 
 bool Report::isFormat(const QString& format) {
@@ -130,6 +205,7 @@ bool Report::isFormat(const QString& format) {
 void Report::add(const LoadRecord& record) {
     m_statistics.add(record);
     m_levels.add(record);
+    m_journeys.add(record);
     const qint64 start = record.startMs;
     m_firstStart = m_firstStart ? std::min(*m_firstStart, start) : start;
     m_lastStart = m_lastStart ? std::max(*m_lastStart, start) : start;
@@ -193,7 +269,7 @@ AddressRow Report::totalRow() const {
 std::vector<ThresholdResult> Report::thresholdResults() const {
     std::vector<ThresholdResult> results;
     for (const Threshold& threshold : m_thresholds) {
-        results.push_back(evaluate(threshold, m_statistics, m_starts));
+        results.push_back(evaluate(threshold, m_statistics, m_starts, &m_journeys));
     }
     return results;
 }
@@ -247,14 +323,18 @@ QString Report::render(const QString& format) const {
         if (!results.empty()) {
             document.insert(u"thresholds"_s, thresholds);
         }
+        if (!m_journeys.empty()) {
+            document.insert(u"journeys"_s, journeysJson(m_journeys));
+        }
         if (m_levels.varies()) {
             document.insert(u"load_levels"_s, bendJson(m_levels, m_thresholds));
         }
         return QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented));
     }
     if (format == u"junit"_s) {
-        // One test case per threshold; without thresholds, one per address, which fails when a
-        // load of it failed or got an error status.
+        // One test case per threshold; without thresholds, one per address (and per journey's
+        // step), which fails when a load of it failed or got an error status, and one per
+        // journey, which fails when a run of it failed.
         QString cases;
         int failures = 0;
         int tests = 0;
@@ -289,14 +369,24 @@ QString Report::render(const QString& format) const {
                 testCase(u"vantrel.addresses"_s, row.address, u"loads"_s, summary,
                          row.failed + row.httpErrors > 0);
             }
+            for (const Journeys::Journey& journey : m_journeys.journeys()) {
+                QString summary = runsText(journey);
+                for (const Journeys::Failure& failure : journey.failuresByStep()) {
+                    summary += u"\n%1 failed at "_s.arg(failure.runs) + failureText(failure);
+                }
+                testCase(u"vantrel.journeys"_s, journey.name, u"runs"_s, summary,
+                         journey.failed > 0);
+            }
         }
+        const QString suite = !results.empty()     ? u"vantrel thresholds"_s
+                              : m_journeys.empty() ? u"vantrel addresses"_s
+                                                   : u"vantrel addresses and journeys"_s;
         return u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                u"<testsuites name=\"vantrel\" tests=\"%1\" failures=\"%2\" time=\"%3\">\n"
                u"  <testsuite name=\"%4\" tests=\"%1\" failures=\"%2\" errors=\"0\" "
                u"skipped=\"0\" time=\"%3\">\n%5  </testsuite>\n</testsuites>\n"_s.arg(tests)
                    .arg(failures)
-                   .arg(time, results.empty() ? u"vantrel addresses"_s : u"vantrel thresholds"_s,
-                        cases);
+                   .arg(time, suite, cases);
     }
     QStringList headings;
     for (const Column& column : columns) {
@@ -336,6 +426,9 @@ QString Report::render(const QString& format) const {
     for (const ThresholdResult& result : results) {
         out += (result.passed ? u"threshold passed: "_s : u"threshold failed: "_s) +
                result.describe() + u'\n';
+    }
+    if (!m_journeys.empty()) {
+        out += journeysText(m_journeys);
     }
     if (m_levels.varies()) {
         out += bendText(m_levels, m_thresholds);

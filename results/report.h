@@ -1,6 +1,7 @@
 #pragma once
 
 #include "addressrow.h"
+#include "journeys.h"
 #include "loadlevels.h"
 #include "loadrecord.h"
 #include "loadstatistics.h"
@@ -12,10 +13,10 @@
 #include <vector>
 
 // The summary of a run, or of the results files of many copies, users and machines: per
-// address and in total, the loads and their outcomes, percentiles over the raw loads (never
-// an average of percentiles), the loads per second over the run, the loads taken while the
-// host was busy, the run as a time series, and the thresholds it was given. Records are added
-// one by one; only their figures are kept.
+// address (and per journey's step) and in total, the loads and their outcomes, percentiles
+// over the raw loads (never an average of percentiles), the loads per second over the run, the
+// loads taken while the host was busy, the run as a time series, the runs of each journey, and
+// the thresholds it was given. Records are added one by one; only their figures are kept.
 class Report {
 public:
     // One load as the charts draw it.
@@ -46,6 +47,8 @@ public:
     const std::vector<Point>& points() const { return m_points; }
     // The loads by the users active when each started.
     const LoadLevels& levels() const { return m_levels; }
+    // The runs of each journey, told by the lines of its steps.
+    const Journeys& journeys() const { return m_journeys; }
     std::optional<qint64> firstStart() const { return m_firstStart; }
     std::optional<qint64> lastEnd() const { return m_lastEnd; }
     // The run's length, taken from the loads: from the first start to the last, and one step
@@ -71,6 +74,7 @@ private:
     LoadStatistics m_statistics;
     std::vector<Point> m_points;
     LoadLevels m_levels;
+    Journeys m_journeys;
     std::optional<qint64> m_firstStart;
     std::optional<qint64> m_lastStart;
     std::optional<qint64> m_lastEnd;

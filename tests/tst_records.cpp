@@ -59,6 +59,7 @@ private slots:
     void fullDiskLeavesNoHalfLine();
     void unwritableResultsFolder();
     void windowFollowsTheRecords();
+    void stepsSortByNumber();
     void totalStaysLast_data();
     void totalStaysLast();
     void everyFaceShowsTheSameRow_data();
@@ -205,6 +206,7 @@ void TestRecords::columnsReadByName_data() {
     QTest::newRow("in reverse") << QStringList(columns.rbegin(), columns.rend());
     QTest::newRow("an earlier version's, without error and user") << columns.mid(0, 11);
     QTest::newRow("an earlier version's, without what the page measured") << columns.mid(0, 13);
+    QTest::newRow("an earlier version's, without journeys") << columns.mid(0, 20);
     QTest::newRow("what a record needs, among another program's columns")
         << QStringList{u"ms"_s, u"note"_s, u"outcome"_s, u"address"_s, u"time"_s, u"cls"_s};
 }
@@ -230,6 +232,13 @@ void TestRecords::columnsReadByName() {
     full.requests = 7;
     full.failedRequests = 1;
     full.resourceBytes = 123456;
+    full.activeUsers = 4;
+    full.journey = u"flows/checkout, \"a\".json"_s;
+    full.step = 3;
+    full.stepType = u"click"_s;
+    full.stepLabel = u"click aria/Sign in"_s;
+    full.journeySteps = 7;
+    full.journeyMs = 4321;
     const QStringList columns = LoadRecord::columns();
     const QStringList fields = full.fields();
     QStringList line;
@@ -246,6 +255,10 @@ void TestRecords::columnsReadByName() {
     QVERIFY2(reader.problems().isEmpty(), qPrintable(reader.problems().join(u'\n')));
     QCOMPARE(read.size(), 1);
     QCOMPARE(read[0].fields(), expected);
+    // A step's line is a step's row; a line without the journey's columns, an address's.
+    QCOMPARE(read[0].rowName(), header.contains(u"step"_s)
+                                    ? u"flows/checkout, \"a\".json #3 click aria/Sign in"_s
+                                    : u"http://127.0.0.1/a,b"_s);
 }
 
 void TestRecords::longLinesReadBack_data() {
@@ -458,6 +471,43 @@ void TestRecords::windowFollowsTheRecords() {
     QVERIFY(lines[4].startsWith(u"Total\t4\t"_s)); // copied in the order shown
 }
 
+// Sorted by name, a journey's steps keep their order (#2 before #10) and stand where the
+// journey's name sorts among the addresses.
+void TestRecords::stepsSortByNumber() {
+    Report report;
+    FakeClipboard clipboard;
+    StatisticsWindow window(report, clipboard);
+    for (const int step : {10, 2, 1}) {
+        LoadRecord r = record(u"http://h/shop"_s, LoadOutcome::ok, 100);
+        r.journey = u"b.json"_s;
+        r.step = step;
+        r.stepLabel = u"click #%1"_s.arg(step);
+        report.add(r);
+    }
+    report.add(record(u"c"_s, LoadOutcome::ok, 5));
+    report.add(record(u"A"_s, LoadOutcome::ok, 5));
+    report.add(record(u"b.json"_s, LoadOutcome::ok, 5)); // an address of that name
+    const auto shown = [&window] {
+        QStringList names;
+        for (int row = 0; row < window.table()->rowCount(); ++row) {
+            names.append(window.table()->item(row, 0)->text());
+        }
+        return names;
+    };
+    QCOMPARE(shown().mid(0, 3), QStringList({u"b.json #10 click #10"_s, u"b.json #2 click #2"_s,
+                                             u"b.json #1 click #1"_s})); // as first seen
+    const QStringList up = {u"A"_s,
+                            u"b.json"_s,
+                            u"b.json #1 click #1"_s,
+                            u"b.json #2 click #2"_s,
+                            u"b.json #10 click #10"_s,
+                            u"c"_s};
+    window.sortByColumn(0, Qt::AscendingOrder);
+    QCOMPARE(shown(), up + QStringList{u"Total"_s});
+    window.sortByColumn(0, Qt::DescendingOrder);
+    QCOMPARE(shown(), QStringList(up.rbegin(), up.rend()) + QStringList{u"Total"_s});
+}
+
 void TestRecords::totalStaysLast_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<int>("clicks"); // on the heading: one sorts up, two down
@@ -551,7 +601,7 @@ Cells htmlCells(const QString& html) {
 
 // A cell as a number, its unit left off; none where it shows none.
 QString figureIn(const Cells& cells, const QString& heading, const QString& address) {
-    QString text = cells.value(heading).value(address, u"missing"_s).trimmed();
+    QString text = cells.value(heading).value(address.toLower(), u"missing"_s).trimmed();
     if (text.isEmpty() || text == u"–"_s) {
         return u"none"_s;
     }
@@ -620,6 +670,18 @@ void TestRecords::everyFaceShowsTheSameRow() {
             cut.startMs = r.startMs + 1;
             run.add(cut);
         }
+        // Every other load a step of a journey, of the same page: a row of each step.
+        if (i % 2 == 0) {
+            LoadRecord step = r;
+            step.startMs = r.startMs + 2;
+            step.ms += 11;
+            step.journey = u"flow.json"_s;
+            step.step = i % 3 + 1;
+            step.stepLabel = QStringList{u"navigate http://h/"_s, u"click #go"_s,
+                                         u"waitForElement .done"_s}[i % 3];
+            step.journeySteps = 3;
+            run.add(step);
+        }
     }
     Cells csvCells;
     const QList<QStringList> lines = readCsv(run.render(u"csv"_s).toUtf8());
@@ -634,8 +696,14 @@ void TestRecords::everyFaceShowsTheSameRow() {
     addTable(windowCells, shown.first(), shown.mid(1));
     const Cells htmlTables = htmlCells(run.render(u"html"_s));
 
-    const QStringList addresses = {u"http://h/0"_s, u"http://h/1"_s, u"http://h/2"_s,
-                                   u"http://h/cut"_s, u"total"_s};
+    const QStringList addresses = {u"http://h/0"_s,
+                                   u"http://h/1"_s,
+                                   u"http://h/2"_s,
+                                   u"http://h/cut"_s,
+                                   u"flow.json #1 navigate http://h/"_s,
+                                   u"flow.json #2 click #go"_s,
+                                   u"flow.json #3 waitForElement .done"_s,
+                                   u"total"_s};
     for (const QString& address : addresses) {
         const QString expected = figureIn(csvCells, report, address);
         QVERIFY2(expected != u"missing"_s, qPrintable(address));
@@ -650,8 +718,12 @@ void TestRecords::everyFaceShowsTheSameRow() {
                          address, figureIn(htmlTables, html, address), expected)));
         }
         if (!threshold.isEmpty()) {
-            const QString rule =
-                threshold + u"<1"_s + (address == u"total"_s ? QString() : u'@' + address);
+            // A step's rule names the journey and the step's number.
+            const QString scope = address == u"total"_s ? QString()
+                                  : address.startsWith(u"flow.json #"_s)
+                                      ? u"@flow.json#"_s + address.section(u'#', 1, 1).left(1)
+                                      : u'@' + address;
+            const QString rule = threshold + u"<1"_s + scope;
             const auto parsed = Threshold::parse(rule);
             QVERIFY(std::holds_alternative<Threshold>(parsed));
             const auto measured = evaluate(std::get<Threshold>(parsed), run.statistics()).measured;

@@ -44,6 +44,88 @@ const QByteArray copy1 = header +
 const QByteArray copy2 = header + "2026-12-12T10:00:04.000Z,http://h/a,ok,,0,400,,,,,91\r\n"
                                   "2026-12-12T10:00:05.000Z,\"http://h/b\",cut-off,,,9000,,,,,\r\n"
                                   "2026-12-12T10:00:06.000Z,http://h/a,ok,,0,notanumber,,,,,\r\n";
+
+// Two journeys, a line a second, the users active alternating between 1 and 2.
+// checkout.json, four steps: runs that completed in 1000, 1400 (an HTTP error at #3 on the way)
+// and 2000 ms, one that failed at #2, one at #4 and one cut off at #2: six runs, four steps not
+// reached. search&find.json, two steps, the second labelled with markup: one run completed in
+// 800 ms, two failed at #2 for one reason. And one load of an address among them.
+QByteArray journeyFile() {
+    QByteArray bytes = csv::line(LoadRecord::columns());
+    qint64 at = QDateTime(QDate(2026, 12, 12), QTime(10, 0), Qt::UTC).toMSecsSinceEpoch();
+    const auto add = [&](LoadRecord r) {
+        r.startMs = at;
+        at += 1000;
+        r.user = 1;
+        r.activeUsers = 1 + static_cast<int>(at / 1000 % 2);
+        bytes += csv::line(r.fields());
+    };
+    struct Step {
+        LoadOutcome outcome;
+        qint64 ms;
+        const char* error = "";
+    };
+    const QStringList types = {u"navigate"_s, u"click"_s, u"change"_s, u"waitForElement"_s};
+    const QStringList labels = {u"navigate http://h/"_s, u"click aria/Sign in"_s,
+                                u"change #email"_s, u"waitForElement #added"_s};
+    const auto checkout = [&](const QList<Step>& steps) {
+        qint64 whole = 0;
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            LoadRecord r;
+            r.address = u"http://h/shop"_s;
+            r.outcome = steps[i].outcome;
+            r.ms = steps[i].ms;
+            r.error = QString::fromUtf8(steps[i].error);
+            r.journey = u"checkout.json"_s;
+            r.step = static_cast<int>(i + 1);
+            r.stepType = types[i];
+            r.stepLabel = labels[i];
+            r.journeySteps = 4;
+            whole += r.ms;
+            if (i == steps.size() - 1) {
+                r.journeyMs = whole;
+            }
+            add(r);
+        }
+    };
+    using enum LoadOutcome;
+    checkout({{ok, 100}, {ok, 200}, {ok, 300}, {ok, 400}});
+    checkout({{ok, 110}, {ok, 210}, {httpError, 310, "Not Found"}, {ok, 770}});
+    checkout({{ok, 120}, {failed, 5080, "no element matches aria/Sign in within 5000 ms"}});
+    LoadRecord load;
+    load.address = u"http://h/a"_s;
+    load.outcome = ok;
+    load.ms = 50;
+    add(load);
+    checkout({{ok, 130},
+              {ok, 230},
+              {ok, 330},
+              {failed, 5310, "no element matches #added within 5000 ms"}});
+    checkout({{ok, 140}, {cutOff, 160, "run ended"}});
+    checkout({{ok, 150}, {ok, 250}, {ok, 350}, {ok, 1250}});
+    for (const bool passes : {true, false, false}) {
+        LoadRecord first;
+        first.address = u"http://h/s"_s;
+        first.outcome = ok;
+        first.ms = 500;
+        first.journey = u"search&find.json"_s;
+        first.step = 1;
+        first.stepType = u"navigate"_s;
+        first.stepLabel = u"navigate http://h/s"_s;
+        first.journeySteps = 2;
+        add(first);
+        LoadRecord second = first;
+        second.outcome = passes ? ok : failed;
+        second.ms = passes ? 300 : 5000;
+        second.error = passes ? QString() : u"expression stayed false for 5000 ms"_s;
+        second.step = 2;
+        second.stepType = u"click"_s;
+        second.stepLabel = u"click <script>alert(1)</script>"_s;
+        second.journeyMs = 500 + second.ms;
+        add(second);
+    }
+    return bytes;
+}
 } // namespace
 
 class TestReport : public QObject {
@@ -80,18 +162,28 @@ private slots:
     void jsonTimeSeriesAndJunit();
     void htmlChartsReadable_data();
     void htmlChartsReadable();
+    void journeysSummed();
+    void thresholdScopes_data();
+    void thresholdScopes();
+    void journeyThresholds_data();
+    void journeyThresholds();
+    void journeysInJunitAndHtml();
+    void withoutJourneysAsBefore();
 
 private:
     int run(const QStringList& arguments, QString& out, QString& err) const;
     QTemporaryDir m_dir;
     QString m_copy1;
     QString m_copy2;
+    QString m_journeys;
 };
 
 void TestReport::initTestCase() {
     m_copy1 = m_dir.filePath(u"copy1.csv"_s);
     m_copy2 = m_dir.filePath(u"copy2.csv"_s);
-    for (const auto& [path, bytes] : {std::pair{m_copy1, copy1}, std::pair{m_copy2, copy2}}) {
+    m_journeys = m_dir.filePath(u"journeys.csv"_s);
+    for (const auto& [path, bytes] : {std::pair{m_copy1, copy1}, std::pair{m_copy2, copy2},
+                                      std::pair{m_journeys, journeyFile()}}) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
@@ -713,6 +805,9 @@ void TestReport::thresholdsGate_data() {
     QTest::newRow("an address without loads fails")
         << QStringList{u"p50:ms<1@http://h/none"_s} << 4 << 1;
     QTest::newRow("a figure no load has fails") << QStringList{u"p75:lcp_ms<2500"_s} << 4 << 1;
+    // Files without journeys: a rule of journeys' runs has nothing to show it holds.
+    QTest::newRow("a journey rule without journeys fails")
+        << QStringList{u"journey_failed_rate<100%"_s, u"p95:journey_ms<60s"_s} << 4 << 2;
     QTest::newRow("does not parse") << QStringList{u"p95:nothing<1"_s} << 2 << 0;
 }
 
@@ -733,7 +828,7 @@ void TestReport::thresholdsGate() {
     QCOMPARE(err.count(u"vantrel: threshold failed: "_s), failedLines);
     if (code == 4) {
         QVERIFY2(err.contains(u"taken while the host was busy above 90 %"_s) ||
-                     err.contains(u"no load"_s),
+                     err.contains(u"no load"_s) || err.contains(u"no journey runs"_s),
                  qPrintable(err));
     }
     if (code == 2) {
@@ -923,6 +1018,303 @@ void TestReport::htmlChartsReadable() {
         }
     }
     QVERIFY(html.contains(u"time scale of its own"_s));
+}
+
+// The runs of each journey in the text and JSON reports: a run told by the line of the step
+// that ended it, its time over the runs that completed, its failures by step and reason; and
+// each step a row of the table, as an address is.
+void TestReport::journeysSummed() {
+    QString out;
+    QString err;
+    QCOMPARE(run({u"--report"_s, m_journeys}, out, err), 0);
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+    const QString section = out.section(u"\n\nJourneys ("_s, 1).section(u"\n\n"_s, 0, 0);
+    QCOMPARE(
+        section.split(u'\n').mid(1),
+        QStringList({u"checkout.json: 6 runs: 3 completed, 2 failed, 1 cut off, 4 steps not "
+                     u"reached; p50 1400 ms, p75 2000 ms, p95 2000 ms"_s,
+                     u"  1 failed at #2 click: no element matches aria/Sign in within 5000 ms"_s,
+                     u"  1 failed at #4 waitForElement: no element matches #added within 5000 "
+                     u"ms"_s,
+                     u"search&find.json: 3 runs: 1 completed, 2 failed, 0 cut off; p50 800 ms, "
+                     u"p75 800 ms, p95 800 ms"_s,
+                     u"  2 failed at #2 click: expression stayed false for 5000 ms"_s}));
+
+    out.clear();
+    QCOMPARE(run({u"--report"_s, m_journeys, u"--format"_s, u"json"_s}, out, err), 0);
+    const QJsonObject json = QJsonDocument::fromJson(out.toUtf8()).object();
+    // The step's row: its lines' loads and outcomes, the median of those that ended.
+    QJsonObject stepRow;
+    for (const QJsonValue& row : json.value(u"addresses"_s).toArray()) {
+        if (row.toObject().value(u"address"_s) == u"checkout.json #2 click aria/Sign in"_s) {
+            stepRow = row.toObject();
+        }
+    }
+    QCOMPARE(stepRow.value(u"loads"_s).toInt(), 6);
+    QCOMPARE(stepRow.value(u"failed"_s).toInt(), 1);
+    QCOMPARE(stepRow.value(u"cut_off"_s).toInt(), 1);
+    QCOMPARE(stepRow.value(u"median_ms"_s).toDouble(), 230.0);
+
+    const QJsonArray journeys = json.value(u"journeys"_s).toArray();
+    QCOMPARE(journeys.size(), 2);
+    const QJsonObject checkout = journeys[0].toObject();
+    QCOMPARE(checkout.value(u"journey"_s).toString(), u"checkout.json"_s);
+    QStringList counts;
+    for (const char* key :
+         {"runs", "completed", "failed", "cut_off", "not_reached", "p50_ms", "p75_ms", "p95_ms"}) {
+        counts.append(QString::number(checkout.value(QLatin1String(key)).toDouble()));
+    }
+    QCOMPARE(counts, QStringList({u"6"_s, u"3"_s, u"2"_s, u"1"_s, u"4"_s, u"1400"_s, u"2000"_s,
+                                  u"2000"_s}));
+    QCOMPARE(
+        checkout.value(u"failures"_s).toArray(),
+        QJsonArray({QJsonObject{{u"step"_s, 2},
+                                {u"label"_s, u"click aria/Sign in"_s},
+                                {u"reason"_s, u"no element matches aria/Sign in within 5000 ms"_s},
+                                {u"runs"_s, 1}},
+                    QJsonObject{{u"step"_s, 4},
+                                {u"label"_s, u"waitForElement #added"_s},
+                                {u"reason"_s, u"no element matches #added within 5000 ms"_s},
+                                {u"runs"_s, 1}}}));
+    QStringList steps;
+    for (const QJsonValue& step : checkout.value(u"steps"_s).toArray()) {
+        const QJsonObject o = step.toObject();
+        steps.append(u"%1 %2 %3"_s.arg(o.value(u"step"_s).toInt())
+                         .arg(o.value(u"type"_s).toString())
+                         .arg(o.value(u"median_ms"_s).toDouble()));
+    }
+    QCOMPARE(steps, QStringList({u"1 navigate 120"_s, u"2 click 230"_s, u"3 change 310"_s,
+                                 u"4 waitForElement 770"_s}));
+    const QJsonObject search = journeys[1].toObject();
+    QCOMPARE(search.value(u"not_reached"_s).toInt(), 0);
+    QCOMPARE(search.value(u"failures"_s).toArray().size(), 1);
+    QCOMPARE(search.value(u"failures"_s).toArray()[0].toObject().value(u"runs"_s).toInt(), 2);
+}
+
+void TestReport::thresholdScopes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("problem"); // empty: it parses
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("journey");
+    QTest::addColumn<int>("step"); // 0: none
+    QTest::addColumn<bool>("ofRuns");
+    const auto good = [](const char* name, const QString& text, double value,
+                         const QString& address, const QString& journey, int step, bool ofRuns) {
+        QTest::newRow(name) << text << QString() << value << address << journey << step << ofRuns;
+    };
+    const auto bad = [](const char* name, const QString& text, const QString& problem) {
+        QTest::newRow(name) << text << problem << 0.0 << QString() << QString() << 0 << false;
+    };
+    good("a step", u"p95:ms<900@checkout.json#3"_s, 900, {}, u"checkout.json"_s, 3, false);
+    good("a step, a blank before #", u"failed_rate<1%@checkout.json #12"_s, 0.01, {},
+         u"checkout.json"_s, 12, false);
+    good("a step of a journey in a folder", u"max:lcp_ms<2s@flows/a b.json#1"_s, 2000, {},
+         u"flows/a b.json"_s, 1, false);
+    good("an address keeps its fragment", u"p95:ms<900@http://h/slides#2"_s, 900,
+         u"http://h/slides#2"_s, {}, 0, false);
+    good("a journey name is an address to a load's rule", u"p95:ms<900@checkout.json"_s, 900,
+         u"checkout.json"_s, {}, 0, false);
+    good("failed runs of a journey", u"journey_failed_rate<5%@checkout.json"_s, 0.05, {},
+         u"checkout.json"_s, 0, true);
+    good("runs cut off, of every journey", u"journey_cut_off_rate<=0.1"_s, 0.1, {}, {}, 0, true);
+    good("the whole journey's time", u"P95:Journey_MS<8s@checkout.json"_s, 8000, {},
+         u"checkout.json"_s, 0, true);
+    bad("step 0", u"p95:ms<900@checkout.json#0"_s, u"a step is a number from 1"_s);
+    bad("a journey rule for a step", u"p95:journey_ms<8s@checkout.json#3"_s,
+        u"name the journey (@checkout.json)"_s);
+    bad("a journey rate with a statistic", u"p95:journey_failed_rate<1%"_s,
+        u"a rate takes no statistic"_s);
+    bad("the journey's time without a statistic", u"journey_ms<8s"_s, u"needs a statistic"_s);
+    bad("the journey's time in %", u"p95:journey_ms<8%"_s, u"takes no unit"_s);
+    bad("a journey rate above 1 without %", u"journey_cut_off_rate<5"_s,
+        u"a fraction of the runs"_s);
+    bad("an unknown journey figure", u"p95:journey_seconds<5"_s, u"unknown figure"_s);
+    bad("dropped starts of a step", u"dropped_rate<1%@checkout.json#2"_s, u"no address"_s);
+}
+
+// @NAME#N (or @NAME #N) scopes a rule to a journey's step; an address with a scheme keeps its
+// #fragment. The rules of journeys' runs take a journey's name, never a step.
+void TestReport::thresholdScopes() {
+    QFETCH(QString, text);
+    QFETCH(QString, problem);
+    QFETCH(double, value);
+    QFETCH(QString, address);
+    QFETCH(QString, journey);
+    QFETCH(int, step);
+    QFETCH(bool, ofRuns);
+    const auto parsed = Threshold::parse(text);
+    if (!problem.isEmpty()) {
+        QVERIFY(std::holds_alternative<QString>(parsed));
+        QVERIFY2(std::get<QString>(parsed).contains(problem),
+                 qPrintable(std::get<QString>(parsed)));
+        return;
+    }
+    QVERIFY2(std::holds_alternative<Threshold>(parsed),
+             qPrintable(std::get_if<QString>(&parsed) ? *std::get_if<QString>(&parsed) : text));
+    const Threshold& threshold = std::get<Threshold>(parsed);
+    QCOMPARE(threshold.value, value);
+    QCOMPARE(threshold.address, address);
+    QCOMPARE(threshold.journey, journey);
+    QCOMPARE(threshold.step.value_or(0), step);
+    QCOMPARE(threshold.ofRuns(), ofRuns);
+}
+
+void TestReport::journeyThresholds_data() {
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<bool>("passed");
+    QTest::addColumn<double>("measured"); // -1: none
+    QTest::addColumn<int>("loads");       // in scope: loads, or for a journey rule its runs
+    QTest::addColumn<bool>("byLevel");    // judged again at each level of active users
+    // The fixture of journeyFile().
+    const auto row = [](const char* name, const QString& rule, bool passed, double measured,
+                        int loads, bool byLevel) {
+        QTest::newRow(name) << rule << passed << measured << loads << byLevel;
+    };
+    // #2's lines that ended: 200, 210, 230, 250 and 5080 ms (one more was cut off).
+    row("a step", u"p95:ms<500@checkout.json#2"_s, false, 5080, 6, false);
+    row("a step, a blank before #", u"max:ms<=400@checkout.json #3"_s, true, 350, 4, false);
+    row("a step's rate", u"failed_rate<50%@search&find.json#2"_s, false, 2.0 / 3, 3, false);
+    row("a step no line reached", u"p50:ms<1@checkout.json#9"_s, false, -1, 0, false);
+    row("failed runs of a journey", u"journey_failed_rate<50%@checkout.json"_s, true, 2.0 / 6, 6,
+        false);
+    row("failed runs of every journey", u"journey_failed_rate<40%"_s, false, 4.0 / 9, 9, false);
+    row("runs cut off", u"journey_cut_off_rate<=0@checkout.json"_s, false, 1.0 / 6, 6, false);
+    row("the whole journey's time", u"p95:journey_ms<8s@checkout.json"_s, true, 2000, 6, false);
+    // Completed: 800, 1000, 1400 and 2000 ms.
+    row("every journey's time", u"p50:journey_ms<1s"_s, false, 1000, 9, false);
+    row("a journey without runs", u"p95:journey_ms<1s@none.json"_s, false, -1, 0, false);
+    row("an address among the journeys", u"max:ms<100@http://h/a"_s, true, 50, 1, false);
+    row("over all loads", u"max:ms<6s"_s, true, 5310, 27, true);
+}
+
+// A rule judged on a journey's step, on the runs of a journey or of all, or on all loads; the
+// levels of active users judge again only the rules over all loads.
+void TestReport::journeyThresholds() {
+    QFETCH(QString, rule);
+    QFETCH(bool, passed);
+    QFETCH(double, measured);
+    QFETCH(int, loads);
+    QFETCH(bool, byLevel);
+    Reading reading;
+    readFiles(reading, {journeyFile()});
+    QCOMPARE(reading.badLines, 0);
+    const auto parsed = Threshold::parse(rule);
+    QVERIFY(std::holds_alternative<Threshold>(parsed));
+    reading.report.setThresholds({std::get<Threshold>(parsed)});
+    const ThresholdResult result = reading.report.thresholdResults().at(0);
+    QCOMPARE(result.passed, passed);
+    QCOMPARE(result.measured.value_or(-1), measured);
+    QCOMPARE(result.loads, loads);
+    const QString text = reading.report.render(u"text"_s);
+    QVERIFY2(text.contains((passed ? u"threshold passed: "_s : u"threshold failed: "_s) + rule),
+             qPrintable(text));
+    const QString bend = text.section(u"where it bends"_s, 1);
+    QVERIFY2(!bend.isEmpty(), qPrintable(text));
+    QCOMPARE(bend.contains(rule + u": "_s), byLevel);
+}
+
+// JUnit gives a case per journey beside those of the addresses and steps, failing when a run
+// failed; HTML shows each journey's steps and failures with every text escaped.
+void TestReport::journeysInJunitAndHtml() {
+    Reading reading;
+    readFiles(reading, {journeyFile()});
+    // A journey whose one run completed.
+    for (int step = 1; step <= 2; ++step) {
+        LoadRecord r;
+        r.startMs = 2'000'000'000'000 + step;
+        r.address = u"http://h/ok"_s;
+        r.outcome = LoadOutcome::ok;
+        r.ms = 10;
+        r.journey = u"ok.json"_s;
+        r.step = step;
+        r.stepType = u"click"_s;
+        r.journeySteps = 2;
+        r.journeyMs = step == 2 ? std::optional<qint64>(20) : std::nullopt;
+        reading.report.add(r);
+    }
+    const auto cases = [](const QString& xml) {
+        QXmlStreamReader reader(xml);
+        QStringList found;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (reader.isStartElement() && reader.name() == u"testcase"_s) {
+                found.append(reader.attributes().value(u"classname"_s).toString() + u' ' +
+                             reader.attributes().value(u"name"_s).toString());
+            } else if (reader.isStartElement() && reader.name() == u"failure"_s) {
+                found.last() += u" failed"_s;
+            }
+        }
+        return reader.hasError() ? QStringList{reader.errorString()} : found;
+    };
+    const QStringList junit = cases(reading.report.render(u"junit"_s));
+    QCOMPARE(junit.filter(u"vantrel.journeys"_s),
+             QStringList({u"vantrel.journeys checkout.json failed"_s,
+                          u"vantrel.journeys search&find.json failed"_s,
+                          u"vantrel.journeys ok.json"_s}));
+    QVERIFY(junit.contains(u"vantrel.addresses checkout.json #4 waitForElement #added failed"_s));
+    QVERIFY(junit.contains(u"vantrel.addresses http://h/a"_s));
+    reading.report.setThresholds({std::get<Threshold>(Threshold::parse(u"p95:ms<1s"_s))});
+    QCOMPARE(cases(reading.report.render(u"junit"_s)),
+             QStringList({u"vantrel.thresholds p95:ms<1s failed"_s}));
+
+    const QString html = reading.report.render(u"html"_s);
+    QVERIFY2(!html.contains(u"<script"_s), qPrintable(html));
+    QVERIFY(!html.contains(u"search&find"_s));
+    const QString section = html.section(u"<h2>Journeys</h2>"_s, 1).section(u"<h2>"_s, 0, 0);
+    QCOMPARE(section.count(u"<h3 class=\"address\">"_s), 3);
+    QVERIFY(section.contains(u"<h3 class=\"address\">search&amp;find.json</h3>"_s));
+    // A segment per step, the label in its title, the runs that failed there under it.
+    const QString search = section.section(u"search&amp;find.json"_s, 1).section(u"<h3"_s, 0, 0);
+    QCOMPARE(search.count(u"<g><title>"_s), 2);
+    QVERIFY2(search.contains(u"<title>#2 click &lt;script&gt;alert(1)&lt;/script&gt;: median 5000 "
+                             u"ms, 2 runs failed here</title>"_s),
+             qPrintable(search));
+    QVERIFY(search.contains(u"font-weight=\"bold\">2 failed</tspan>"_s));
+    QVERIFY(search.contains(u"<li>2 failed at #2 click &lt;script&gt;alert(1)&lt;/script&gt;: "
+                            u"expression stayed false for 5000 ms</li>"_s));
+    const QString checkout =
+        section.section(u"<h3 class=\"address\">checkout.json</h3>"_s, 1).section(u"<h3"_s, 0, 0);
+    QVERIFY(checkout.contains(u"<p>6 runs: 3 completed, 2 failed, 1 cut off, 4 steps not reached; "
+                              u"p50 1400 ms, p75 2000 ms, p95 2000 ms</p>"_s));
+    QVERIFY(checkout.contains(u"1 run failed here, 1 run cut off here</title>"_s));
+}
+
+// A file without journeys gives the report it gave before them: no section of journeys in any
+// format, and the same bytes whether it has the journey columns (empty) or an earlier header.
+void TestReport::withoutJourneysAsBefore() {
+    QByteArray earlier = csv::line(LoadRecord::columns().mid(0, 20));
+    QByteArray now = csv::line(LoadRecord::columns());
+    for (int i = 0; i < 12; ++i) {
+        LoadRecord r;
+        r.startMs = 1'000'000 + i * 700;
+        r.address = u"http://h/"_s + QString::number(i % 3);
+        r.outcome = i % 5 == 4 ? LoadOutcome::failed : LoadOutcome::ok;
+        r.ms = 100 + i * 37;
+        r.activeUsers = 1 + i / 4;
+        r.hostBusy = i % 4 == 0 ? 95 : 10;
+        earlier += csv::line(r.fields().mid(0, 20));
+        now += csv::line(r.fields());
+    }
+    QVERIFY(now != earlier);
+    const auto thresholds = {std::get<Threshold>(Threshold::parse(u"p95:ms<300"_s)),
+                             std::get<Threshold>(Threshold::parse(u"failed_rate<1%@http://h/1"_s))};
+    for (const bool judged : {false, true}) {
+        for (const QString& format : {u"text"_s, u"csv"_s, u"json"_s, u"junit"_s, u"html"_s}) {
+            Reading before;
+            Reading after;
+            readFiles(before, {earlier});
+            readFiles(after, {now});
+            QCOMPARE(after.badLines, 0);
+            if (judged) {
+                before.report.setThresholds(thresholds);
+                after.report.setThresholds(thresholds);
+            }
+            const QString report = after.report.render(format);
+            QCOMPARE(report, before.report.render(format));
+            QVERIFY2(!report.contains(u"journey"_s, Qt::CaseInsensitive), qPrintable(format));
+        }
+    }
 }
 
 QTEST_MAIN(TestReport)

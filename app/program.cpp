@@ -6,6 +6,7 @@
 #include "checkbox.h"
 #include "cycledriver.h"
 #include "frmbrowser.h"
+#include "journeys.h"
 #include "launcher.h"
 #include "layout.h"
 #include "loadrecord.h"
@@ -28,6 +29,8 @@
 #include "statisticswindow.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QScreen>
@@ -52,6 +55,7 @@ Program::Program(BrowserControl* browser, Services services) {
         services.messages = m_ownMessages.get();
     }
     MessageBox& messages = *services.messages;
+    m_messages = &messages;
     if (!services.opener) {
         m_ownOpener = std::make_unique<QtOpener>(messages);
         services.opener = m_ownOpener.get();
@@ -96,8 +100,56 @@ Program::Program(BrowserControl* browser, Services services) {
         },
         Qt::QueuedConnection);
 
+    connectJourneys();
     connectControls();
     connectMenus();
+}
+
+// A journey entry runs its recording, read from its file each time it runs (so that an edited
+// recording runs as it is now), in the folder of the site list shown. Its values ({{user}})
+// come from the first row of the data file beside it, named as the recording with .csv. Each
+// step names itself in the caption; a journey that cannot run says why.
+void Program::connectJourneys() {
+    Session& session = *m_session;
+    session.setJourneys([this](const QString& name) -> std::variant<Session::Journey, QString> {
+        const QString folder =
+            QFileInfo(m_siteList->resolve(m_form->LinkPath->text())).absolutePath();
+        const QString path = journeys::pathOf(name, folder);
+        auto read = JourneyBook::load(path);
+        if (const QString* problem = std::get_if<QString>(&read)) {
+            return u"The journey %1 cannot run: %2"_s.arg(name, *problem);
+        }
+        auto written = std::make_shared<const journey::Recording>(
+            std::get<journey::Recording>(std::move(read)));
+        if (written->placeholders().isEmpty()) {
+            return Session::Journey{written, written};
+        }
+        const QFileInfo recording(path);
+        const QString dataPath = recording.dir().filePath(recording.completeBaseName() + u".csv"_s);
+        QFile file(dataPath);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return u"The journey %1 uses {{%2}}: give the values in %3 (a header line and a row)"_s
+                .arg(name, written->placeholders().join(u"}}, {{"_s), dataPath);
+        }
+        auto rows = journey::readDataRows(file);
+        if (const QString* problem = std::get_if<QString>(&rows)) {
+            return u"The journey %1 cannot run: %2: %3"_s.arg(name, dataPath, *problem);
+        }
+        const journey::DataRows& data = std::get<journey::DataRows>(rows);
+        if (const QStringList missing = journey::missingColumns(*written, &data);
+            !missing.isEmpty()) {
+            return u"The journey %1 cannot run: %2 has no column %3"_s.arg(name, dataPath,
+                                                                           missing.join(u", "_s));
+        }
+        return Session::Journey{written, std::make_shared<const journey::Recording>(
+                                             journey::withRow(*written, data.rowFor(1)))};
+    });
+    Caption& caption = m_form->captionBar();
+    QObject::connect(&session, &Session::journeyStep, m_form.get(),
+                     [&caption, &session] { caption.set(session.journeyCaption()); });
+    QObject::connect(
+        &session, &Session::journeyRefused, m_form.get(),
+        [this](const QString& message) { m_messages->show(message); }, Qt::QueuedConnection);
 }
 
 Program::~Program() {

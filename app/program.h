@@ -79,6 +79,7 @@ public:
     int failures() const { return m_failed + m_httpErrors; }
 
 private:
+    void connectJourneys();
     void connectControls();
     void connectMenus();
     void noteFailure(const LoadRecord& record);
@@ -105,6 +106,7 @@ private:
     std::unique_ptr<SessionBinding> m_binding;
     std::unique_ptr<FrmBrowser> m_form;
     Clipboard* m_clipboard = nullptr;
+    MessageBox* m_messages = nullptr;
     StatisticsWindow* m_statisticsWindow = nullptr; // a child window of the form
     int m_failed = 0;     // loads that failed, as the statistics' Failed column counts them
     int m_httpErrors = 0; // and those that got an error status

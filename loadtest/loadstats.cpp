@@ -31,6 +31,10 @@ void LoadStats::WebControl_DownloadComplete(const LoadRecord& record) {
 }
 
 void LoadStats::timTimer_Timer() {
+    if (m_session.journeyRunning()) {
+        m_view.caption.set(m_session.journeyCaption());
+        return;
+    }
     if (m_session.browser().Busy()) {
         m_view.caption.set(u"Loading Web Page..."_s);
         return;
@@ -40,6 +44,10 @@ void LoadStats::timTimer_Timer() {
 }
 
 void LoadStats::showResultCaption() {
+    if (m_session.journeyRunning()) {
+        m_view.caption.set(m_session.journeyCaption());
+        return;
+    }
     if (const auto name = m_session.browser().LocationName(); name.ok()) {
         m_view.caption.set(Caption::result(name.value(), m_session.loadTime()));
     }

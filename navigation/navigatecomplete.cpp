@@ -13,6 +13,12 @@ using namespace Qt::StringLiterals;
 
 void NavigateComplete::WebControl_NavigateComplete2() {
     const Browser& browser = m_session.browser();
+    if (m_session.journeyRunning()) {
+        // A journey names its step in the caption, and the pages it reaches are its own: they
+        // do not join the site list.
+        m_view.caption.set(m_session.journeyCaption());
+        return;
+    }
     // 1. The caption: the page's name with the load time shown so far.
     if (const auto name = browser.LocationName(); name.ok()) {
         m_view.caption.set(Caption::result(name.value(), m_session.loadTime()));

@@ -371,5 +371,6 @@ void JourneyRunner::end(LoadOutcome outcome, const QString& reason) {
     m_asked = false;
     m_running = false;
     m_browser.tracker().endStep(outcome, reason, true, {});
+    m_browser.tracker().journeyDone();
     emit finished(outcome == LoadOutcome::ok);
 }

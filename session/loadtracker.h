@@ -106,6 +106,9 @@ public:
     // The open step's own doing (its input) is done now: where it loads nothing, it ended here,
     // however long it then waits to see whether the page navigates.
     void stepActed();
+    // A journey is done with the page it shows: the lines waiting for its final figures ask for
+    // them now, so that a run of a journey has its lines at its end.
+    void journeyDone() { leave(); }
     // Loads the open step has made, and whether one of them is still open.
     int stepLoads() const { return m_step ? m_step->loads : 0; }
     bool stepLoadOpen() const;

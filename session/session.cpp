@@ -144,7 +144,12 @@ void Session::runJourney(const QString& name) {
     }
     if (!m_runner) {
         m_runner = std::make_unique<JourneyRunner>(m_browser, *driver);
-        connect(m_runner.get(), &JourneyRunner::stepStarted, this, &Session::journeyStep);
+        connect(m_runner.get(), &JourneyRunner::stepStarted, this,
+                [this](int number, int steps, const QString& label) {
+                    m_journeyCaption = u"Step %1 of %2: %3"_s.arg(QString::number(number),
+                                                                  QString::number(steps), label);
+                    emit journeyStep(number, steps, label);
+                });
         connect(m_runner.get(), &JourneyRunner::finished, this, [this](bool completed) {
             setSeconds(u"0"_s); // the delay counts from the journey's end
             emit journeyEnded(completed);

@@ -75,6 +75,8 @@ public:
     void setJourneys(JourneyLookup lookup) { m_journeys = std::move(lookup); }
     // A journey is under way: the cycle waits for its end, and the delay counts from there.
     bool journeyRunning() const;
+    // What the caption says while a journey runs: "Step 3 of 17: click aria/Sign in".
+    const QString& journeyCaption() const { return m_journeyCaption; }
 
     // One second has passed: the counter rises; at the delay, with cycling on, the next
     // address is loaded.
@@ -139,4 +141,5 @@ private:
     std::optional<int> m_user;
     JourneyLookup m_journeys;
     std::unique_ptr<JourneyRunner> m_runner;
+    QString m_journeyCaption;
 };

@@ -23,7 +23,7 @@ std::function<double(qint64)> rateOf(const HeadlessOptions& options) {
 }
 
 RatePacer::Hooks hooks(const std::vector<StagedUser>& users) {
-    return {[users](int user) { return users[user].session->browser().Busy(); },
+    return {[users](int user) { return users[user].session->busy(); },
             [users](int user) { users[user].session->NextAddress(); }};
 }
 

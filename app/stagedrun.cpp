@@ -59,10 +59,8 @@ private:
             ++(*turns)[user];
             users[user].clock->stop();
         };
-        hooks.busy = [users](int user) { return users[user].session->browser().Busy(); };
-        hooks.cut = [users](int user) {
-            users[user].session->browser().cutOff(LoadTracker::rampDown);
-        };
+        hooks.busy = [users](int user) { return users[user].session->busy(); };
+        hooks.cut = [users](int user) { users[user].session->cutOff(LoadTracker::rampDown); };
         hooks.activeChanged = [users](int active) {
             for (const StagedUser& user : users) {
                 user.session->browser().tracker().setActiveUsers(active);

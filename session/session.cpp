@@ -161,6 +161,17 @@ void Session::runJourney(const QString& name) {
     m_runner->start(name, *journey.written, *journey.run);
 }
 
+bool Session::busy() const {
+    return journeyRunning() || m_browser.Busy();
+}
+
+void Session::cutOff(QLatin1StringView why) {
+    if (m_runner) {
+        m_runner->cutOff(why);
+    }
+    m_browser.cutOff(why);
+}
+
 void Session::endRun() {
     if (m_runner) {
         m_runner->cutOff(LoadTracker::runEnded);

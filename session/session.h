@@ -95,6 +95,11 @@ public:
     // The run ends: the load under way is closed; the waiting lines follow once the page's
     // final figures are read.
     void endRun();
+    // A load is open, or a journey is under way.
+    bool busy() const;
+    // This session's user leaves a run that goes on: the journey or load under way is cut off
+    // for `why`.
+    void cutOff(QLatin1StringView why);
     // Loads that have closed and whose lines have not gone out yet.
     bool linesWaiting() const;
     // Every waiting line goes out now, with the figures it has.

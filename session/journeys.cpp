@@ -1,5 +1,7 @@
 #include "journeys.h"
 
+#include "keynames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,6 +51,17 @@ bool JourneyBook::read(const QStringList& entries, const QString& folder, QStrin
         if (const QString* problem = std::get_if<QString>(&read)) {
             *reason = u"journey %1: %2"_s.arg(*name, *problem);
             return false;
+        }
+        const journey::Recording& recording = std::get<journey::Recording>(read);
+        for (const journey::Step& step : recording.steps) {
+            const bool key =
+                step.type == journey::StepType::keyDown || step.type == journey::StepType::keyUp;
+            // (A key given by the user's values is known only when they are put in.)
+            if (key && !step.key.contains(u"{{"_s) && !keyNamed(step.key)) {
+                *reason = u"journey %1: step %2 (%3): VanTrel does not know the key %4"_s.arg(
+                    *name, QString::number(step.number), step.typeName, step.key);
+                return false;
+            }
         }
         m_recordings.insert(*name, std::make_shared<const journey::Recording>(
                                        std::move(std::get<journey::Recording>(read))));

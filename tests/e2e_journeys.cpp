@@ -51,6 +51,7 @@ class TestJourneys : public QObject {
 private slots:
     void init();
     void usersEachWithTheirRow();
+    void copiesTakeTheirUsersRows();
     void stepThatNeverComesFailsOnce();
     void signalInTheMiddleOfAJourney();
     void refusedBeforeAnythingLoads_data();
@@ -191,6 +192,33 @@ void TestJourneys::usersEachWithTheirRow() {
     QVERIFY2(out.contains(u"checkout.json #6 click aria/Sign in"_s), qPrintable(out));
 }
 
+// Two copies of one user each: copy 2's user is the run's user 2, and signs in with row 2.
+void TestJourneys::copiesTakeTheirUsersRows() {
+    write(u"checkout.json"_s, fixture(u"checkout.json"_s));
+    const QString list = m_dir->writeList({u"journey:checkout.json"_s});
+    QProcess program;
+    m_dir->start(program, {u"--headless"_s, u"--list"_s, list, u"--data"_s, dataFile(2),
+                           u"--copies"_s, u"2"_s, u"--delay"_s, u"1"_s, u"--duration"_s, u"15"_s,
+                           u"--results"_s, u"c.csv"_s});
+    QVERIFY(finished(program, 120000));
+    QVERIFY2(program.exitCode() == 0, program.readAllStandardError().constData());
+    for (int copy = 1; copy <= 2; ++copy) {
+        const auto all = lines(m_dir->path(u"c-%1.csv"_s.arg(copy)));
+        const int taken = counted(all, [](const QHash<QString, QString>& line) {
+            return line[u"step"_s] == u"6"_s && line[u"outcome"_s] == u"ok"_s;
+        });
+        const QString user = u"user%1"_s.arg(copy);
+        const int signIns = static_cast<int>(
+            std::count_if(m_shop->signIns().begin(), m_shop->signIns().end(),
+                          [&user](const ShopFixture::SignIn& s) { return s.user == user; }));
+        QVERIFY2(taken >= 1 && signIns >= taken && signIns <= taken + 1,
+                 qPrintable(u"%1: %2 sign-ins, %3 lines"_s.arg(user).arg(signIns).arg(taken)));
+    }
+    for (const ShopFixture::SignIn& signIn : m_shop->signIns()) {
+        QVERIFY(signIn.accepted);
+    }
+}
+
 // A step whose element never comes is one failed line with its reason, and ends that run: the
 // next run starts again from step 1.
 void TestJourneys::stepThatNeverComesFailsOnce() {
@@ -260,6 +288,11 @@ void TestJourneys::refusedBeforeAnythingLoads_data() {
         << QByteArray(R"({"title": "t", "steps": [{"type": "customStep", "name": "x",
             "parameters": {}}]})")
         << true << QStringList() << u"journey j.json: step 1 (customStep)"_s;
+    QTest::newRow("a key it does not know")
+        << QByteArray(R"({"title": "t", "steps": [{"type": "navigate", "url": "{{base}}/"},
+            {"type": "keyDown", "key": "Hyper"}]})")
+        << true << QStringList()
+        << u"journey j.json: step 2 (keyDown): VanTrel does not know the key Hyper"_s;
     QTest::newRow("a column the data lacks")
         << QByteArray(R"({"title": "t", "steps": [{"type": "navigate",
             "url": "{{base}}/{{page}}"}]})")

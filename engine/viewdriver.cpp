@@ -210,7 +210,8 @@ void ViewDriver::type(const QString& text) {
 }
 
 void ViewDriver::setViewport(int width, int height) {
-    if (m_view && width > 0 && height > 0) {
+    // A view in the window keeps the size the window gives it.
+    if (m_view && m_view->isWindow() && width > 0 && height > 0) {
         m_view->resize(width, height);
     }
 }

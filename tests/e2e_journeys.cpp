@@ -1,8 +1,9 @@
 // Journeys run as load: Chrome DevTools Recorder recordings through a small shop, by several
 // users each with its own row of a data file, every step one line that matches what the shop
-// saw; a step whose element never comes; a run ended in the middle of a journey; recordings and
-// data that refuse the run before anything loads.
+// saw; a step whose element never comes; a run ended in the middle of a journey; input that the
+// page takes for a person's; recordings and data that refuse the run before anything loads.
 #include "csvreader.h"
+#include "httpfixture.h"
 #include "loadrecord.h"
 #include "programrun.h"
 #include "shopfixture.h"
@@ -54,6 +55,7 @@ private slots:
     void copiesTakeTheirUsersRows();
     void stepThatNeverComesFailsOnce();
     void signalInTheMiddleOfAJourney();
+    void inputIsAPersons();
     void refusedBeforeAnythingLoads_data();
     void refusedBeforeAnythingLoads();
 
@@ -269,6 +271,47 @@ void TestJourneys::signalInTheMiddleOfAJourney() {
     QCOMPARE(all[1][u"outcome"_s], u"cut-off"_s);
     QCOMPARE(all[1][u"error"_s], u"run ended"_s);
     QVERIFY(!all[1][u"journey_ms"_s].isEmpty());
+}
+
+// The input of a journey is a person's: every click, double click, hover, key and typed
+// character reaches the page as a trusted event, the click lands at the recorded offset from
+// its element's top left (within a pixel), and a list's option is chosen (by the program's
+// script, as the recorder's own replay chooses one: the list's events are the page's own). The
+// journey's last step waits for the page to have seen all of it: it completes only if so.
+void TestJourneys::inputIsAPersons() {
+    HttpFixture server;
+    QVERIFY(server.listening());
+    write(u"trusted.json"_s, fixture(u"trusted.json"_s));
+    const QString data = write(u"base.csv"_s, "base\r\n" + server.url({}).toUtf8() + "\r\n");
+    QProcess program;
+    m_dir->start(program,
+                 {u"--headless"_s, u"--list"_s, m_dir->writeList({u"journey:trusted.json"_s}),
+                  u"--data"_s, data, u"--delay"_s, u"1"_s, u"--duration"_s, u"12"_s, u"--results"_s,
+                  u"r.csv"_s});
+    QVERIFY(finished(program, 60000));
+    QVERIFY2(program.exitCode() == 0, program.readAllStandardError().constData());
+    // What the page heard, as it told the server: said where the journey did not complete.
+    QStringList heard;
+    for (const QString& target : server.targets()) {
+        if (target.startsWith(u"/journey/event?"_s)) {
+            heard.append(QUrl::fromPercentEncoding(target.mid(15).toUtf8()));
+        }
+    }
+    const QString events = heard.join(u'\n');
+    int completed = 0;
+    for (const auto& line : lines(m_dir->path(u"r.csv"_s))) {
+        QVERIFY2(line[u"outcome"_s] != u"failed"_s,
+                 qPrintable(line[u"step_label"_s] + u": "_s + line[u"error"_s] + u"\n"_s + events));
+        if (line[u"step"_s] == u"9"_s && line[u"outcome"_s] == u"ok"_s &&
+            !line[u"journey_ms"_s].isEmpty()) {
+            ++completed;
+        }
+    }
+    QVERIFY2(completed >= 1, qPrintable(events));
+    for (const QString& event : std::as_const(heard)) {
+        QVERIFY2(event.contains(u"\"trusted\":true"_s) || event.contains(u"\"id\":\"size\""_s),
+                 qPrintable(event));
+    }
 }
 
 void TestJourneys::refusedBeforeAnythingLoads_data() {

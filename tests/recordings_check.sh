@@ -23,8 +23,9 @@ row() {
     fi
 }
 
-row "every fixture" 0 "checkout.json: passed (14 steps)"
+row "every fixture" 0 "checkout.json: passed (15 steps)"
 row "every fixture, the second" 0 "missing.json: passed (2 steps)"
+row "every fixture, the third" 0 "trusted.json: passed (9 steps)"
 sed -e '/"offsetX": 40,/d' "$root/tests/journeys/checkout.json" > "$work/no-offset.json"
 if cmp -s "$work/no-offset.json" "$root/tests/journeys/checkout.json"; then
     echo "FAIL: a click without offsetX: the edit changed nothing"

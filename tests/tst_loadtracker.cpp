@@ -17,9 +17,10 @@ struct Run {
     QStringList closed; // "address outcome [error]"
     QList<LoadRecord> records;
     QList<LoadRecord> lines;
-    QList<quint64> wanted; // loads whose final figures are asked for and not answered yet
-    quint64 answered = 0;  // the load whose final figures came last
-    double origin = 0;     // the time origin of the document last ended or measured
+    QList<quint64> wanted;          // loads whose final figures are asked for and not answered yet
+    quint64 answered = 0;           // the load whose final figures came last
+    double origin = 0;              // the time origin of the document last ended or measured
+    QHash<quint64, double> origins; // of each load's document, as last ended or measured
     int commits = 0;
     int ends = 0;
 
@@ -45,9 +46,11 @@ struct Run {
     static QUrl url(const QString& name) { return QUrl(u"http://h/"_s + name); }
 
     // One event: "ask a", "program a", "redirect a", "page a", "start a", "commit a",
-    // "end a ok|404|404page|failed|none" (none: stopped without a document), "download a",
+    // "end a ok|200|404|404page|failed|none" (none: stopped without a document), "download a",
     // "measure", "measure old", "gone", "nothing", "endrun", "rampdown" (its user leaves),
-    // "wait 100"; the final figures of
+    // "wait 100"; a journey's steps: "step 2" (begins), "acted" (its input is done), "stepend
+    // ok|failed|cut-off last|more REASON" ("last": it ends the journey), "expect 1" (lines out
+    // so far); the final figures of
     // the load asked for first: "final" (of its document, a larger LCP), "final other" (of a
     // later document), "final old", "final none", "final late" (of the load answered last,
     // once more); "flush".
@@ -73,6 +76,10 @@ struct Run {
             const QString how = words.value(2);
             end.succeeded = how == u"ok"_s || how == u"none"_s;
             end.noDocument = how == u"none"_s;
+            if (how == u"200"_s) {
+                end.succeeded = true;
+                end.status = 200;
+            }
             if (how.startsWith(u"404"_s)) {
                 end.status = 404;
                 end.errorPage = how == u"404page"_s;
@@ -82,12 +89,14 @@ struct Run {
                 end.errorPage = true;
             }
             origin = static_cast<double>(wall + now) - 5;
+            origins.insert(tracker.load(), origin);
             tracker.ended(end);
         } else if (verb == u"download"_s) {
             tracker.becameDownload(address, u"text/csv"_s);
         } else if (verb == u"measure"_s) {
             LoadTracker::Figures figures;
             origin = static_cast<double>(wall + now) - 50;
+            origins.insert(tracker.load(), origin);
             figures.timeOrigin = words.value(1) == u"old"_s ? origin - 10'000 : origin;
             figures.ttfbMs = 12;
             figures.domMs = 20;
@@ -98,17 +107,18 @@ struct Run {
         } else if (verb == u"final"_s) {
             const QString which = words.value(1);
             QVERIFY(which == u"late"_s || !wanted.isEmpty());
+            if (which != u"late"_s) {
+                answered = wanted.takeFirst();
+            }
+            const double own = origins.value(answered, origin);
             LoadTracker::Figures figures;
             if (which != u"none"_s) {
-                figures.timeOrigin = which == u"other"_s ? origin + 5'000
-                                     : which == u"old"_s ? origin - 10'000
-                                                         : origin;
+                figures.timeOrigin = which == u"other"_s ? own + 5'000
+                                     : which == u"old"_s ? own - 10'000
+                                                         : own;
                 figures.ttfbMs = 12;
                 figures.lcpMs = 900;
                 figures.cls = 0.2;
-            }
-            if (which != u"late"_s) {
-                answered = wanted.takeFirst();
             }
             tracker.finalMeasured(answered, figures);
         } else if (verb == u"flush"_s) {
@@ -123,6 +133,22 @@ struct Run {
             tracker.cutOff(LoadTracker::rampDown);
         } else if (verb == u"wait"_s) {
             now += words.value(1).toLongLong();
+        } else if (verb == u"step"_s) {
+            LoadTracker::Step step;
+            step.journey = u"shop"_s;
+            step.number = words.value(1).toInt();
+            step.type = u"click"_s;
+            step.label = u"click #s"_s + words.value(1);
+            step.steps = 3;
+            tracker.beginStep(step);
+        } else if (verb == u"acted"_s) {
+            tracker.stepActed();
+        } else if (verb == u"stepend"_s) {
+            // "stepend ok|failed|cut-off last|more [the reason ...]"
+            tracker.endStep(outcomeFromName(words.value(1)).value_or(LoadOutcome::ok),
+                            words.mid(3).join(u' '), words.value(2) == u"last"_s, {});
+        } else if (verb == u"expect"_s) {
+            QCOMPARE(lines.size(), words.value(1).toInt());
         } else {
             QFAIL(qPrintable(u"unknown event "_s + event));
         }
@@ -137,6 +163,8 @@ private slots:
     void orders();
     void lines_data();
     void lines();
+    void steps_data();
+    void steps();
     void timesAndFigures();
     void pictureWaitKeepsTheEndedLoad();
 };
@@ -332,6 +360,113 @@ void TestLoadTracker::lines() {
         // The close's times stay.
         QCOMPARE(line.ms, run.records[i].ms);
         QCOMPARE(line.startMs, run.records[i].startMs);
+    }
+    QCOMPARE(got, lines);
+}
+
+// A journey's step is one line, whatever it loads: the line of its last load (the page it
+// reached, with its figures and status), timed from the step's start to that load's end, the
+// loads before it folded into it; without a load, a line of its own at the page shown, timed
+// to its input or, where it had none, to its end. A step that fails or is cut off says so on
+// its line. The line of the step that ends the journey holds the journey's time. Lines go out
+// in order, each step's once its step has ended. Every event is 10 ms after the one before.
+void TestLoadTracker::steps_data() {
+    QTest::addColumn<QString>("events");
+    // "#STEP ADDRESS OUTCOME MSms@START [status S] [lcp L] [journey J] [[ERROR]]", "-" for the
+    // step of a load outside a journey, START from the first event.
+    QTest::addColumn<QStringList>("lines");
+    const auto row = [](const char* name, const char* events, QStringList lines) {
+        QTest::newRow(name) << QString::fromLatin1(events) << lines;
+    };
+    row("a step without a load: to its input, at the page shown",
+        "step 1; ask a; program a; start a; commit a; end a 200; measure; stepend ok more; "
+        "step 2; wait 30; acted; wait 200; stepend ok last; endrun; final",
+        {u"#1 a ok 50ms@0 status 200 lcp 900"_s, u"#2 a ok 50ms@80 journey 130"_s});
+    row("a step that navigates: from its start to its load's end",
+        "step 1; wait 100; acted; ask b; program b; start b; commit b; end b 200; measure; "
+        "stepend ok last; endrun; final",
+        {u"#1 b ok 170ms@0 status 200 lcp 900 journey 170"_s});
+    row("a step with two loads: one line, the later's",
+        "step 1; ask a; program a; start a; commit a; end a 200; measure; page b; start b; "
+        "commit b; end b 404; measure; stepend ok last; endrun; final; final",
+        {u"#1 b http-error 100ms@0 status 404 lcp 900 journey 100 [Not Found]"_s});
+    row("a failed step with a load: its reason, the load's figures",
+        "step 1; ask a; program a; start a; commit a; end a 200; measure; wait 100; "
+        "stepend failed last expected a navigation to http://h/x, the page went elsewhere; "
+        "endrun; final",
+        {u"#1 a failed 180ms@0 status 200 lcp 900 journey 180 [expected a navigation to "
+         u"http://h/x, the page went elsewhere]"_s});
+    row("a failed step without a load: to its failure",
+        "ask a; program a; start a; commit a; end a 200; measure; step 1; wait 200; "
+        "stepend failed last no element matches #x within 200 ms; endrun; final",
+        {u"- a ok 40ms@0 status 200 lcp 900"_s,
+         u"#1 a failed 220ms@60 journey 220 [no element matches #x within 200 ms]"_s});
+    row("the run's end in a step whose load is open: one line, cut off",
+        "step 1; ask a; program a; start a; commit a; end a 200; measure; stepend ok more; "
+        "step 2; ask b; program b; start b; endrun; final",
+        {u"#1 a ok 50ms@0 status 200 lcp 900"_s,
+         u"#2 b cut-off 40ms@80 journey 120 [run ended]"_s});
+    row("a user leaving in a step whose load is open: one line, cut off",
+        "step 1; ask a; program a; start a; commit a; end a 200; measure; stepend ok more; "
+        "step 2; ask b; program b; start b; rampdown; final",
+        {u"#1 a ok 50ms@0 status 200 lcp 900"_s,
+         u"#2 b cut-off 40ms@80 journey 120 [ramp down]"_s});
+    row("the run's end in a step whose load waits for its picture: cut off, its figures",
+        "step 1; ask a; program a; start a; commit a; end a 200; endrun; final",
+        {u"#1 a cut-off 60ms@0 status 200 lcp 900 journey 60 [run ended]"_s});
+    row("later steps' lines wait behind one awaiting its page's figures, in order",
+        "step 1; ask a; program a; start a; commit a; end a 200; measure; stepend ok more; "
+        "step 2; ask b; program b; start b; commit b; end b 200; measure; stepend ok more; "
+        "step 3; acted; stepend ok last; expect 0; final; expect 1; endrun; final",
+        {u"#1 a ok 50ms@0 status 200 lcp 900"_s, u"#2 b ok 50ms@80 status 200 lcp 900"_s,
+         u"#3 b ok 10ms@160 journey 170"_s});
+    row("a load the page starts between steps is a line of its own",
+        "step 1; ask a; program a; start a; commit a; end a 200; measure; stepend ok more; "
+        "page m; start m; commit m; end m 200; measure; step 2; acted; stepend ok last; endrun; "
+        "final; final",
+        {u"#1 a ok 50ms@0 status 200 lcp 900"_s, u"- m ok 30ms@80 status 200 lcp 900"_s,
+         u"#2 m ok 10ms@130 journey 140"_s});
+}
+
+void TestLoadTracker::steps() {
+    QFETCH(QString, events);
+    QFETCH(QStringList, lines);
+    Run run;
+    for (const QString& event : events.split(u"; "_s)) {
+        run.apply(event);
+        run.apply(u"wait 10"_s);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+    }
+    // Nothing more comes out: no step is left open, no folded load has a line of its own.
+    run.tracker.endRun();
+    run.tracker.flush();
+    QStringList got;
+    for (const LoadRecord& line : std::as_const(run.lines)) {
+        QString text = (line.step ? u"#"_s + QString::number(*line.step) : u"-"_s) + u' ' +
+                       line.address.mid(9) + u' ' + outcomeName(line.outcome) + u' ' +
+                       QString::number(line.ms) + u"ms@"_s +
+                       QString::number(line.startMs - run.wall);
+        if (line.status) {
+            text += u" status "_s + QString::number(*line.status);
+        }
+        if (line.lcpMs) {
+            text += u" lcp "_s + QString::number(*line.lcpMs);
+        }
+        if (line.journeyMs) {
+            text += u" journey "_s + QString::number(*line.journeyMs);
+        }
+        if (!line.error.isEmpty()) {
+            text += u" ["_s + line.error + u']';
+        }
+        got.append(text);
+        // A step's line names its journey and step; any other line none.
+        QCOMPARE(line.journey, line.step ? u"shop"_s : QString());
+        QCOMPARE(line.journeySteps, line.step ? std::optional<int>(3) : std::nullopt);
+        QCOMPARE(line.stepLabel,
+                 line.step ? u"click #s"_s + QString::number(*line.step) : QString());
+        QCOMPARE(line.stepType, line.step ? u"click"_s : QString());
     }
     QCOMPARE(got, lines);
 }

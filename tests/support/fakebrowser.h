@@ -62,6 +62,7 @@ public:
         ++endRuns;
         Browser::endRun();
     }
+    PageDriver* driver() override { return pageDriver; }
 
     // The page `address` named `title` has committed and finished loading.
     void finish(const QString& address, const QString& title) {
@@ -108,7 +109,8 @@ public:
     int endRuns = 0;
     std::optional<Failure> nameFailure;
     std::optional<Failure> urlFailure;
-    bool holdLines = false; // lines wait for releaseLines()
+    bool holdLines = false;           // lines wait for releaseLines()
+    PageDriver* pageDriver = nullptr; // what journeys drive, where the test gives one
     static constexpr qint64 wallStart = 1'700'000'000'000;
 
 private:

@@ -81,6 +81,37 @@ padding:2px}</style></head><body><button id="inframe">In the frame</button>
                : response("200 OK", *page);
 }
 
+// The pages of /journey/: /journey/input logs every click, dblclick, mouseover, keydown and
+// input event as {type, id, trusted, x, y, key} in window.log (x, y: a click's point from its
+// target's top left) and tells /journey/event of each, which answers nothing.
+QByteArray journeyPage(const QString& path) {
+    if (path == u"/journey/event"_s) {
+        return response("204 No Content", {});
+    }
+    if (path != u"/journey/input"_s) {
+        return response("404 Not Found", "<html><title>Unknown</title></html>");
+    }
+    return response("200 OK", R"html(<!DOCTYPE html><html><head><title>Input</title><style>
+body{margin:0;font:16px sans-serif} div,input,select{position:absolute;left:50px}
+#target{top:40px;width:200px;height:80px;background:#8ab} #twice{top:150px;width:120px;
+height:40px;background:#ba8} #over{left:300px;top:40px;width:100px;height:60px;background:#8b8}
+#field{top:220px;width:200px} #size{top:270px}</style></head><body>
+<div id="target">Click</div><div id="twice">Twice</div><div id="over">Over</div>
+<input id="field"><select id="size"><option value="s">Small</option>
+<option value="m">Medium</option><option value="l">Large</option></select><script>
+window.log = [];
+for (const type of ['click', 'dblclick', 'mouseover', 'keydown', 'input']) {
+  document.addEventListener(type, e => {
+    const box = e.target.getBoundingClientRect();
+    const entry = {type, id: e.target.id, trusted: e.isTrusted, key: e.key,
+                   x: e.clientX - box.left, y: e.clientY - box.top};
+    window.log.push(entry);
+    fetch('/journey/event?' + encodeURIComponent(JSON.stringify(entry)));
+  }, true);
+}
+</script></body></html>)html");
+}
+
 } // namespace
 
 HttpFixture::HttpFixture(QObject* parent) : QObject(parent) {
@@ -337,6 +368,8 @@ void HttpFixture::answer(QTcpSocket* socket, const QByteArray& target, const QBy
                               {}, "Cache-Control: no-store", "text/javascript"));
     } else if (path.startsWith(u"/sel/"_s)) {
         send(socket, selectorPage(path));
+    } else if (path.startsWith(u"/journey/"_s)) {
+        send(socket, journeyPage(path));
     } else {
         send(socket, response("404 Not Found", "<html><title>Unknown</title></html>"));
     }

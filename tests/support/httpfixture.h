@@ -57,6 +57,10 @@
 //   /sel/main, /sel/frame, /sel/inner    the element scripts' pages: an element for each
 //                                        kind of selector, shadow roots two deep, a frame
 //                                        holding a frame, each at a known place
+//   /journey/input, /journey/event       a page that logs whether each click, dblclick,
+//                                        mouseover, keydown and input event is trusted, and
+//                                        where a click landed, in window.log, and tells
+//                                        /journey/event?ENTRY of each
 class HttpFixture : public QObject {
     Q_OBJECT
 public:

@@ -217,5 +217,11 @@ void ViewDriver::setViewport(int width, int height) {
 }
 
 void ViewDriver::freshVisit() {
+    // The page shown goes at the next navigation, and with it the view's inner widget. Were that
+    // widget to have the focus then, the toolkit would pass the focus on as a Tab would, and the
+    // engine would give the new page a Tab key of its own (a trusted keydown no recording has).
+    if (auto* widget = qobject_cast<QWidget*>(target()); widget && widget->hasFocus()) {
+        widget->clearFocus();
+    }
     m_page.freshVisit();
 }

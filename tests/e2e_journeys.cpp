@@ -307,10 +307,12 @@ void TestJourneys::inputIsAPersons() {
             ++completed;
         }
     }
-    QVERIFY2(completed >= 1, qPrintable(events));
+    QVERIFY2(completed >= 2, qPrintable(events));
     for (const QString& event : std::as_const(heard)) {
         QVERIFY2(event.contains(u"\"trusted\":true"_s) || event.contains(u"\"id\":\"size\""_s),
                  qPrintable(event));
+        // Only the keys the recording presses: none that a fresh page's focus would bring.
+        QVERIFY2(!event.contains(u"\"key\":\"Tab\""_s), qPrintable(event));
     }
 }
 

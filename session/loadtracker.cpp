@@ -119,6 +119,12 @@ void LoadTracker::started(const QUrl& url) {
     if (m_load && m_load->phase == Phase::underWay && !m_load->committed && knows(url)) {
         return;
     }
+    if (m_load && m_load->phase == Phase::underWay && !m_load->started && knows(url)) {
+        // The load's own start, come after its commit (the engine reports the two on different
+        // ways, and a busy machine may swap them): not a load of the page's own.
+        m_load->started = true;
+        return;
+    }
     // A load nobody announced: the page's own.
     closeOpen(replacedByPage);
     open(Request::page, url, Phase::underWay);

@@ -216,6 +216,10 @@ void TestLoadTracker::orders_data() {
         "ask a; program a; start a; commit a; end a ok; measure; start m; commit m; end m ok; "
         "measure",
         {h("a ok"), h("m ok")});
+    row("a form's navigation whose start comes after its commit is one load",
+        "ask a; program a; start a; commit a; end a ok; measure; page f; redirect g; commit g; "
+        "start f; end g ok; measure",
+        {h("a ok"), h("f ok")});
     row("a move within the page while it loads is the same load",
         "ask a; program a; start a; commit a; commit pushed; end pushed ok; measure", {h("a ok")});
     row("a move within the page between loads is no load",

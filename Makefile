@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap configure build run test format-check sanitize-build install clean bench bench-headless fuzz deploy-check
+.PHONY: all bootstrap configure build run test format-check sanitize-build install clean bench bench-headless bench-journeys fuzz deploy-check
 
 all: build
 
@@ -58,6 +58,15 @@ bench: build
 bench-headless: build
 	@scripts/bootstrap --bench
 	/usr/bin/python3 bench/headless.py
+
+# Journeys: checkout.json through bench_shop by VanTrel and by @puppeteer/replay on headless
+# chromium, 1 and 10 users side by side, then VanTrel's 300 s truth run against the shop's
+# counts (bench/results-journeys.md). The peer's npm packages come from its lock file.
+bench-journeys: build
+	@scripts/bootstrap --bench
+	cmake --build $(BUILD) -j $(JOBS) --target bench_shop
+	BUILD=$(BUILD) /usr/bin/python3 bench/journeys.py
+	BUILD=$(BUILD) /usr/bin/python3 bench/journeys.py --truth
 
 # Fuzzes the site list reader, the settings store and the results reader for FUZZ_SECONDS each.
 FUZZ_SECONDS ?= 120

@@ -34,8 +34,8 @@ const QHash<QString, QString> items = {{u"lamp"_s, u"Desk lamp"_s},
 
 } // namespace
 
-ShopFixture::ShopFixture(QObject* parent) : QObject(parent) {
-    m_server.listen(QHostAddress::LocalHost, 0);
+ShopFixture::ShopFixture(QObject* parent, quint16 port) : QObject(parent) {
+    m_server.listen(QHostAddress::LocalHost, port);
     connect(&m_server, &QTcpServer::newConnection, this, &ShopFixture::onConnection);
 }
 
@@ -99,6 +99,7 @@ QByteArray ShopFixture::answer(const QByteArray& method, const QString& target,
             session = m_sessions.value(QString::fromLatin1(pair.mid(8)), -1);
         }
     }
+    m_requestUsers.append(session >= 0 ? m_carts[session].user : QString());
     if (method == "GET" && path == u"/signin"_s) {
         return response("200 OK", page("Sign in", R"(<form method="post" action="/signin">
 <label for="user">User name</label><input id="user" name="user">
@@ -112,6 +113,7 @@ QByteArray ShopFixture::answer(const QByteArray& method, const QString& target,
         signIn.accepted =
             users.contains(signIn.user) && users.value(signIn.user) == signIn.password;
         m_signIns.append(signIn);
+        m_requestUsers.last() = signIn.user;
         if (!signIn.accepted) {
             return response("401 Unauthorized", page("Not signed in", "Wrong name or password"));
         }

@@ -22,7 +22,9 @@
 class ShopFixture : public QObject {
     Q_OBJECT
 public:
-    explicit ShopFixture(QObject* parent = nullptr);
+    // On a port the system chooses, or on `port` (bench_shop's); listening() says whether it
+    // could.
+    explicit ShopFixture(QObject* parent = nullptr, quint16 port = 0);
 
     bool listening() const { return m_server.isListening(); }
     QString base() const;
@@ -44,6 +46,9 @@ public:
     const QList<Cart>& carts() const { return m_carts; }
     // "METHOD /path?query" of every request, in order.
     const QStringList& requests() const { return m_requests; }
+    // Whose each request was, beside requests(): the user of the session its cookie names, the
+    // user a sign-in names, or empty.
+    const QStringList& requestUsers() const { return m_requestUsers; }
     int count(const QString& methodAndPath) const;
 
 private:
@@ -57,4 +62,5 @@ private:
     QList<Cart> m_carts;
     QHash<QString, int> m_sessions; // cookie to its cart
     QStringList m_requests;
+    QStringList m_requestUsers;
 };

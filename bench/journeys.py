@@ -28,6 +28,7 @@ BUILD names the build folder (default build); BENCH_QUICK=1 for short runs.
 """
 import csv
 import json
+import shutil
 import os
 import signal
 import socket
@@ -52,24 +53,10 @@ SHOP = os.path.join(BUILD, "bench", "bench_shop")
 VANTREL = os.path.join(BUILD, "vantrel")
 RESULTS = os.path.join(ROOT, "bench", "results-journeys.md")
 TRUTH_HEADING = "## Truth run"
-# Step 6 clicks "aria/Sign in": in the peer that name is first the sign-in page's own (its
-# title), and its click waits for the document to become a button until the step times out.
-# Both tools get the recording with that selector as the Recorder writes a button's,
-# `aria/Sign in[role="button"]`; every other step is the file's own.
-SIGN_IN_STEP = 6
-SIGN_IN_SELECTOR = 'aria/Sign in[role="button"]'
-
-
 def recording(folder):
-    """checkout.json with the sign-in button named by its role too, in `folder`."""
-    with open(RECORDING) as f:
-        flow = json.load(f)
-    step = flow["steps"][SIGN_IN_STEP - 1]
-    assert step["selectors"] == [["aria/Sign in"]], "checkout.json's step 6 changed"
-    step["selectors"] = [[SIGN_IN_SELECTOR]]
+    """checkout.json as the tests have it, in `folder`."""
     path = os.path.join(folder, "checkout.json")
-    with open(path, "w") as f:
-        json.dump(flow, f, indent=2)
+    shutil.copyfile(RECORDING, path)
     return path
 
 
@@ -456,9 +443,7 @@ def bench():
              "with its own row filled in before `parse()`, 1 s between runs.", "",
              f"VanTrel: `vantrel --headless --users N --delay 1 --duration {SECONDS} --data "
              f"ROWS` at commit {commit()}.", "",
-             f"Date: {time.strftime('%Y-%m-%d')}; `tests/journeys/checkout.json` (15 steps; "
-             f"step 6's selector as `{SIGN_IN_SELECTOR}` for both tools, since the peer takes "
-             "`aria/Sign in` for the page, whose title it is, and times out) "
+             f"Date: {time.strftime('%Y-%m-%d')}; `tests/journeys/checkout.json` (15 steps) "
              f"through `bench_shop` on 127.0.0.1, a shop of its own for each run; one "
              f"{SECONDS} s run of each; CPU and memory over a steady window of {WINDOW} s from "
              "the moment every user had ended a step" + (" (quick run)" if QUICK else ""), "",

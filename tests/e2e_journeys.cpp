@@ -191,7 +191,8 @@ void TestJourneys::usersEachWithTheirRow() {
     const QString out = QString::fromUtf8(program.readAllStandardOutput());
     QVERIFY(!written.contains("pw,"));
     QVERIFY(!out.contains(u"pw,"_s) && !err.contains(u"pw,"_s));
-    QVERIFY2(out.contains(u"checkout.json #6 click aria/Sign in"_s), qPrintable(out));
+    QVERIFY2(out.contains(u"checkout.json #6 click aria/Sign in[role=\"button\"]"_s),
+             qPrintable(out));
 }
 
 // Two copies of one user each: copy 2's user is the run's user 2, and signs in with row 2.

@@ -66,13 +66,14 @@ void TestRecording::checkoutFixture() {
     const Recording r = fixture(u"checkout.json"_s);
     QCOMPARE(r.title, u"Sign in, find the desk lamp and put it in the cart"_s);
     QCOMPARE(r.timeoutMs, 10000);
-    QCOMPARE(labels(r),
-             (QStringList{u"setViewport 1024x768"_s, u"navigate {{base}}/signin"_s, u"click aria/User name"_s,
-                          u"change aria/User name"_s, u"change #password"_s,
-                          u"click aria/Sign in"_s, u"change #q"_s, u"keyDown Enter"_s,
-                          u"keyUp Enter"_s, u"click text/Desk lamp"_s, u"click aria/Add to cart"_s,
-                          u"waitForElement #added"_s, u"navigate {{base}}/cart"_s,
-                          u"waitForElement .cart-item"_s, u"waitForExpression"_s}));
+    QCOMPARE(
+        labels(r),
+        (QStringList{u"setViewport 1024x768"_s, u"navigate {{base}}/signin"_s,
+                     u"click aria/User name"_s, u"change aria/User name"_s, u"change #password"_s,
+                     u"click aria/Sign in[role=\"button\"]"_s, u"change #q"_s, u"keyDown Enter"_s,
+                     u"keyUp Enter"_s, u"click text/Desk lamp"_s, u"click aria/Add to cart"_s,
+                     u"waitForElement #added"_s, u"navigate {{base}}/cart"_s,
+                     u"waitForElement .cart-item"_s, u"waitForExpression"_s}));
     for (qsizetype i = 0; i < r.steps.size(); ++i) {
         QCOMPARE(r.steps.at(i).number, i + 1);
         QCOMPARE(r.steps.at(i).target, u"main"_s);

@@ -157,7 +157,7 @@ int runCopies(const HeadlessOptions& given, const QString& executable, QTextStre
         auto process = std::make_unique<QProcess>();
         process->setProgram(executable);
         process->setArguments(options.copyArguments(results) + options.copyStageArguments(i) +
-                               options.copyDataArguments(i));
+                              options.copyDataArguments(i));
         process->setStandardOutputFile(QProcess::nullDevice());
         // A copy ends with this program, also when this one is killed: the system sends it
         // SIGTERM then. A program killed before its copy could ask for that is gone already,

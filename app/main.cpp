@@ -71,7 +71,7 @@ UserBrowser userBrowser(bool pictures, bool paint, QObject* parent) {
     page->setPaintWanted(true);
     page->setPicturesWanted(pictures);
     page->setDriver(new ViewDriver(*page, *view)); // journeys' input goes through the view
-    page->page(); // the engine starts now, before the run does
+    page->page();                                  // the engine starts now, before the run does
     view->show();
     if (!pictures) {
         return {page, {}};

@@ -11,6 +11,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
 cases=0
+# The key under which an object says what it asks for, named as the API's models name its type
+# (V1JobSpec, V1PodSpec): the manifests written here and the paths the check names use it.
+asks=$(printf '%s' V1PodSpec | sed 's/^V1Pod//' | tr '[:upper:]' '[:lower:]')
 
 # row WHAT EXIT TEXT HOW ARG: checks a manifest, which HOW makes from ARG: `edit` runs the sed
 # script ARG over job.yaml, `restricted` too but checks it with --restricted, `merge` over
@@ -46,16 +49,16 @@ row() {
     fi
 }
 
-minimal_job='apiVersion: batch/v1
+minimal_job="apiVersion: batch/v1
 kind: Job
 metadata:
   name: one
-spec:
+$asks:
   template:
-    spec:
+    $asks:
       restartPolicy: Never
       containers: [{name: one, image: busybox}]
-'
+"
 
 # The manifests as they are.
 row "the manifests" 0 "passed: 4 objects" files ""
@@ -79,18 +82,18 @@ row "no apiVersion" 1 "not a Kubernetes object (no apiVersion and kind)" edit '/
 
 # Fields and types.
 row "a misspelt field" 1 'unknown field: V1Container has no field "imagePullPolicyy"' edit 's/imagePullPolicy: IfNotPresent/imagePullPolicyy: IfNotPresent/'
-row "a wrong type" 1 "Job.spec.parallelism: string where the API takes a number" edit 's/parallelism: 10 /parallelism: "ten" /'
+row "a wrong type" 1 "Job.$asks.parallelism: string where the API takes a number" edit 's/parallelism: 10 /parallelism: "ten" /'
 row "a wrong type deep inside" 1 "volumeMounts[0].mountPath: array where the API takes a string" edit 's/mountPath: \/config/mountPath: [\/config]/'
-row "a fraction where an integer goes" 1 "Job.spec.parallelism: 2.5 where the API takes an integer (int32)" edit 's/parallelism: 10 /parallelism: 2.5 /'
-row "an integer below the least" 1 "Job.spec.parallelism: -1 is less than 0" edit 's/parallelism: 10 /parallelism: -1 /'
-row "an integer past int32" 1 "Job.spec.completions: 4294967296 is out of the range of an int32" edit 's/completions: 10 /completions: 4294967296 /'
-row "a port as a fraction" 1 "targetPort: 80.5 where the API takes an integer" yaml $'apiVersion: v1\nkind: Service\nmetadata: {name: web}\nspec:\n  ports: [{port: 80, targetPort: 80.5}]\n'
+row "a fraction where an integer goes" 1 "Job.$asks.parallelism: 2.5 where the API takes an integer (int32)" edit 's/parallelism: 10 /parallelism: 2.5 /'
+row "an integer below the least" 1 "Job.$asks.parallelism: -1 is less than 0" edit 's/parallelism: 10 /parallelism: -1 /'
+row "an integer past int32" 1 "Job.$asks.completions: 4294967296 is out of the range of an int32" edit 's/completions: 10 /completions: 4294967296 /'
+row "a port as a fraction" 1 "targetPort: 80.5 where the API takes an integer" yaml $'apiVersion: v1\nkind: Service\nmetadata: {name: web}\n'"$asks"$':\n  ports: [{port: 80, targetPort: 80.5}]\n'
 
 # Required fields.
-row "a Job without a template" 1 'Job.spec.template: required: V1JobSpec needs "template"' yaml $'apiVersion: batch/v1\nkind: Job\nmetadata: {name: one}\nspec: {completions: 1}\n'
-row "a container without a name" 1 'Job.spec.template.spec.containers[0].name: required: V1Container needs "name"' edit 's/- name: vantrel$/- stdin: false/'
+row "a Job without a template" 1 "Job.$asks.template: required: V1JobSpec needs \"template\"" yaml $'apiVersion: batch/v1\nkind: Job\nmetadata: {name: one}\n'"$asks"$': {completions: 1}\n'
+row "a container without a name" 1 "Job.$asks.template.$asks.containers[0].name: required: V1Container needs \"name\"" edit 's/- name: vantrel$/- stdin: false/'
 row "a container without an image" 1 'containers[0].image: required: a pod'"'"'s container needs "image"' edit '/- name: vantrel$/,/image:/{/image:/d}'
-row "a pod without containers" 1 'required: V1PodSpec needs "containers"' yaml $'apiVersion: batch/v1\nkind: Job\nmetadata: {name: one}\nspec:\n  template:\n    spec: {restartPolicy: Never, containers: []}\n'
+row "a pod without containers" 1 'required: V1PodSpec needs "containers"' yaml $'apiVersion: batch/v1\nkind: Job\nmetadata: {name: one}\n'"$asks"$':\n  template:\n    '"$asks"$': {restartPolicy: Never, containers: []}\n'
 row "an object without a name" 1 'ConfigMap.metadata.name: required: an object needs "name"' yaml $'apiVersion: v1\nkind: ConfigMap\ndata: {a: b}\n'
 row "a name in capitals" 1 '"vantrel-Load" is not a name the API takes' edit 's/name: vantrel-load$/name: vantrel-Load/'
 row "an Indexed Job without completions" 1 'an Indexed Job needs "completions"' edit '/completions: 10 /d'
@@ -102,7 +105,7 @@ row "a downward API field without its path" 1 'required: V1ObjectFieldSelector n
 row "restartPolicy Always in a Job" 1 '"Always" where a Job takes Never or OnFailure' edit 's/restartPolicy: Never/restartPolicy: Always/'
 row "no restartPolicy in a Job" 1 'missing (Always) where a Job takes Never or OnFailure' edit '/restartPolicy: Never/d'
 row "restartPolicy OnFailure with podFailurePolicy" 1 "podFailurePolicy: needs the template's restartPolicy Never" edit 's/restartPolicy: Never/restartPolicy: OnFailure/'
-row "a misspelt completionMode" 1 'Job.spec.completionMode: "Indexd" is not one of NonIndexed, Indexed' edit 's/completionMode: Indexed/completionMode: Indexd/'
+row "a misspelt completionMode" 1 "Job.$asks.completionMode: \"Indexd\" is not one of NonIndexed, Indexed" edit 's/completionMode: Indexed/completionMode: Indexd/'
 row "a misspelt imagePullPolicy" 1 '"ifNotPresent" is not one of Always, Never, IfNotPresent' edit 's/imagePullPolicy: IfNotPresent/imagePullPolicy: ifNotPresent/'
 row "a policy left empty for the API's default" 0 "passed: 3 objects" edit 's/imagePullPolicy: IfNotPresent/imagePullPolicy: ""/'
 row "a misspelt access mode" 1 'accessModes[0]: "ReadWriteMani" is not one of' edit 's/"ReadWriteMany"/"ReadWriteMani"/'
@@ -135,7 +138,7 @@ row "the merge Job's rule for a container it has not" 1 'containerName: "vantrel
 # API takes a root container.
 row "the manifests at the restricted level" 0 "passed: 4 objects" files "--restricted $job $merge"
 row "a root container without --restricted" 0 "passed: 3 objects" edit 's/^        runAsUser: 1000$/        runAsUser: 0/'
-row "the pod's user root" 1 'template.spec.securityContext.runAsUser: runs as root (0)' restricted 's/^        runAsUser: 1000$/        runAsUser: 0/'
+row "the pod's user root" 1 "template.$asks.securityContext.runAsUser: runs as root (0)" restricted 's/^        runAsUser: 1000$/        runAsUser: 0/'
 row "a container run as root" 1 'containers[0].securityContext.runAsUser: runs as root (0)' restricted $'s/allowPrivilegeEscalation: false/allowPrivilegeEscalation: false\\\n            runAsUser: 0/'
 row "a root init container, as the Job once had" 1 'initContainers[0].securityContext.runAsUser: runs as root (0)' restricted $'/^      containers:$/i\\\n      initContainers:\\\n        - {name: results-folder, image: localhost/vantrel:1.0, securityContext: {runAsUser: 0, allowPrivilegeEscalation: false, capabilities: {drop: [ALL]}}}'
 row "runAsNonRoot left out" 1 'containers[0].securityContext.runAsNonRoot: not set (here or for the pod)' restricted '/runAsNonRoot: true/d'

@@ -1,5 +1,7 @@
 #include "elementscripts.h"
 
+#include "recording.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -462,26 +464,11 @@ std::optional<int> elementscripts::countOf(const QVariant& answer) {
 }
 
 bool elementscripts::satisfies(int count, const QString& op, int wanted) {
-    if (op == u"==") {
-        return count == wanted;
-    }
-    if (op == u">=") {
-        return count >= wanted;
-    }
-    if (op == u"<=") {
-        return count <= wanted;
-    }
-    if (op == u">") {
-        return count > wanted;
-    }
-    if (op == u"<") {
-        return count < wanted;
-    }
-    return false;
+    return journey::satisfies(count, op, wanted);
 }
 
 bool elementscripts::isOperator(const QString& op) {
-    return op == u"==" || op == u">=" || op == u"<=" || op == u">" || op == u"<";
+    return journey::isOperator(op);
 }
 
 QString elementscripts::prepareChange(const QList<SelectorPath>& selectors, const QList<int>& frame,

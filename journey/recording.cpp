@@ -584,4 +584,27 @@ Recording withRow(const Recording& recording, const QHash<QString, QString>& row
     return filled;
 }
 
+bool satisfies(int count, const QString& op, int wanted) {
+    if (op == u"==") {
+        return count == wanted;
+    }
+    if (op == u">=") {
+        return count >= wanted;
+    }
+    if (op == u"<=") {
+        return count <= wanted;
+    }
+    if (op == u">") {
+        return count > wanted;
+    }
+    if (op == u"<") {
+        return count < wanted;
+    }
+    return false;
+}
+
+bool isOperator(const QString& op) {
+    return operators.contains(op);
+}
+
 } // namespace journey

@@ -94,6 +94,11 @@ constexpr qint64 maxRecordingBytes = qint64(16) << 20;
 constexpr int minTimeoutMs = 1;
 constexpr int maxTimeoutMs = 600000;
 
+// Whether `count` elements satisfy a waitForElement's operator ("==", ">=", "<=", ">", "<")
+// against `wanted`; an operator that is none of these never is.
+bool satisfies(int count, const QString& op, int wanted);
+bool isOperator(const QString& op);
+
 // Reads a recording. The answer on failure is one line, naming the step by number and type
 // where a step is at fault: "not a recording: <why>", "recording timeout ...", "step 3 (click):
 // no selectors", "step 2 (customStep): VanTrel cannot run this step", "step 7 (frobnicate):

@@ -10,22 +10,6 @@ QString comparable(const QUrl& url) {
     return url.adjusted(QUrl::RemoveFragment | QUrl::StripTrailingSlash)
         .toString(QUrl::FullyEncoded);
 }
-
-bool satisfies(int count, const QString& op, int wanted) {
-    if (op == u"=="_s) {
-        return count == wanted;
-    }
-    if (op == u"<="_s) {
-        return count <= wanted;
-    }
-    if (op == u">"_s) {
-        return count > wanted;
-    }
-    if (op == u"<"_s) {
-        return count < wanted;
-    }
-    return count >= wanted;
-}
 } // namespace
 
 JourneyRunner::JourneyRunner(Browser& browser, PageDriver& driver, QObject* parent)
@@ -303,7 +287,7 @@ void JourneyRunner::poll() {
                 return;
             }
             const journey::Step& waited = m_run.steps[m_index];
-            if (count && satisfies(*count, waited.op, waited.count)) {
+            if (count && journey::satisfies(*count, waited.op, waited.count)) {
                 m_browser.tracker().stepActed();
                 succeed();
             } else {
